@@ -11,7 +11,7 @@ APT_PACKAGES=(
   nodejs npm
   xvfb xauth chromium
   unzip zip minisign wrk
-  xdg-utils imagemagick
+  xdg-utils imagemagick x11-utils
 )
 
 missing=()

@@ -125,7 +125,8 @@ TEST_F(ProjectFolders, ListingReadsNameAndScenesAndSkipsBrokenFolders) {
     EXPECT_EQ(byFolder["f"].name, "Named");
     EXPECT_EQ(byFolder["f"].path, (root() / "f" / "project.json").string());
     std::vector<std::string> keys;
-    for (const auto& item : toJson(byFolder["f"]).items()) keys.push_back(item.key());
+    const Json summary = toJson(byFolder["f"]);
+    for (const auto& item : summary.items()) keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"path", "name", "sceneCount", "updatedAt"}));
 }
 

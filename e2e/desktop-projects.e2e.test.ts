@@ -1,0 +1,82 @@
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDesktopApp, type DesktopApp } from "./support/desktop";
+
+describe("desktop window: host spine", () => {
+  let app: DesktopApp;
+
+  beforeAll(async () => {
+    app = await startDesktopApp();
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it("opens one main window titled Orbisk Studio at its configured size", () => {
+    const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+    const line = tree.split("\n").find((l) => l.includes('"Orbisk Studio"'));
+    expect(line).toBeDefined();
+    expect(line).toMatch(/1440x900/);
+  });
+
+  it("answers get_app_info through the bridge", async () => {
+    const info = await app.invoke("get_app_info");
+    expect(info).toEqual({ ok: true, value: { name: "Orbisk Studio", version: "1.3.4", platform: "linux" } });
+    // Key order is checked inside the page: WebDriver's own serialisation does not keep it.
+    const keys = await app.page.executeAsync<string[]>(
+      "const done = arguments[0]; window.__SHELL__.invoke('get_app_info').then((v) => done(Object.keys(v)));",
+    );
+    expect(keys).toEqual(["name", "version", "platform"]);
+  });
+
+  it("rejects with plain strings: unknown commands, bad arguments, host errors", async () => {
+    const unknown = await app.invoke("no_such_command");
+    expect(unknown).toMatchObject({ ok: false, isString: true });
+
+    const missingKey = await app.invoke("create_project_folder", {});
+    expect(missingKey).toMatchObject({ ok: false, isString: true });
+    expect(String((missingKey as { error: string }).error)).toContain("name");
+
+    const wrongType = await app.invoke("create_project_folder", { name: 5 });
+    expect(wrongType).toMatchObject({ ok: false, isString: true });
+
+    const refused = await app.invoke("delete_project_folder", { path: "/etc/project.json" });
+    expect(refused).toEqual({
+      ok: false,
+      isString: true,
+      error: "Filesystem error: Refusing to delete a project outside the managed Projects folder",
+    });
+  });
+
+  it("creates, lists and deletes a project through the page", async () => {
+    // A project saved earlier shows up with its name and scene count.
+    const earlier = join(app.projectsRoot, "harbour-walk");
+    mkdirSync(earlier, { recursive: true });
+    writeFileSync(join(earlier, "project.json"), JSON.stringify({ name: "Harbour walk", scenes: [{}, {}] }));
+
+    await app.page.execute("location.reload();");
+    await app.waitFor('.project-row[data-path$="harbour-walk/project.json"]');
+    const meta = await app.page.execute<string>(
+      "return document.querySelector('.project-row .project-meta').textContent;",
+    );
+    expect(meta).toContain("2 scenes");
+
+    const input = await app.page.findElement('input[aria-label="Project name"]');
+    await app.page.sendKeys(input, "Museum Wing");
+    await app.page.click(await app.page.findElement(".new-project-form button[type=submit]"));
+    const folder = join(app.projectsRoot, "museum-wing");
+    await expect.poll(() => existsSync(folder), { timeout: 10_000 }).toBe(true);
+
+    // Deleting asks first; only "Delete" removes the folder.
+    await app.page.click(await app.page.findElement('button[aria-label="Delete Harbour walk"]'));
+    await app.waitFor(".dialog");
+    await app.page.click(await app.page.findElement(".dialog .danger-solid"));
+    await expect.poll(() => existsSync(earlier), { timeout: 10_000 }).toBe(false);
+    await app.waitFor(".empty-state");
+    expect(existsSync(folder)).toBe(true);
+
+    writeFileSync("/tmp/orbisk-desktop-projects.png", await app.page.screenshotPng());
+  });
+});

@@ -1,0 +1,83 @@
+// Starts the real Orbisk Studio window under WebKitWebDriver with a throw-away home folder,
+// and calls host commands through the page's bridge exactly as the editor does.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { newSession, startDriver, type DriverProcess, type WebDriverClient } from "./webdriver";
+
+export const executable = process.env.ORBISK_EXECUTABLE ?? resolve("build/orbisk-studio");
+
+export type BridgeOutcome<T = unknown> = { ok: true; value: T } | { ok: false; error: unknown; isString: boolean };
+
+export class DesktopApp {
+  constructor(
+    readonly driver: DriverProcess,
+    readonly page: WebDriverClient,
+    readonly home: string,
+  ) {}
+
+  get documents() {
+    return join(this.home, "Documents");
+  }
+
+  get projectsRoot() {
+    return join(this.documents, "Orbisk Studio", "Projects");
+  }
+
+  // Resolves with what the promise of window.__SHELL__.invoke settled to.
+  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<BridgeOutcome<T>> {
+    return this.page.executeAsync<BridgeOutcome<T>>(
+      `const [command, args, done] = arguments;
+       window.__SHELL__.invoke(command, args ?? undefined).then(
+         (value) => done({ ok: true, value }),
+         (error) => done({ ok: false, error: typeof error === "string" ? error : String(error), isString: typeof error === "string" }));`,
+      [command, args ?? null],
+    );
+  }
+
+  async invokeOk<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {
+    const outcome = await this.invoke<T>(command, args);
+    if (!outcome.ok) throw new Error(`${command} failed: ${String(outcome.error)}`);
+    return outcome.value;
+  }
+
+  // Waits until the page shows an element matching the selector.
+  async waitFor(css: string, timeoutMs = 15_000): Promise<void> {
+    const deadline = Date.now() + timeoutMs;
+    while (Date.now() < deadline) {
+      const found = await this.page.execute<boolean>("return !!document.querySelector(arguments[0]);", [css]);
+      if (found) return;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    throw new Error(`timed out waiting for ${css}`);
+  }
+
+  async close() {
+    try {
+      await this.page.command("DELETE", "");
+    } catch {
+      /* the window may already be gone */
+    }
+    this.driver.process.kill();
+    rmSync(this.home, { recursive: true, force: true });
+  }
+}
+
+export async function startDesktopApp(): Promise<DesktopApp> {
+  const home = mkdtempSync(join(tmpdir(), "orbisk-e2e-home-"));
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    XDG_DATA_HOME: join(home, ".local/share"),
+  };
+  const driver = await startDriver("/usr/bin/WebKitWebDriver", env);
+  const page = await newSession(driver.base, {
+    "webkitgtk:browserOptions": { binary: executable, args: ["--automation"] },
+  });
+  await page.setTimeouts(60_000);
+  const app = new DesktopApp(driver, page, home);
+  await app.waitFor(".app-shell");
+  return app;
+}
