@@ -16,6 +16,7 @@ web:
 	@node scripts/build-tools.mjs
 
 host:
+	@mkdir -p $(BUILD)
 	@cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo > $(BUILD)/cmake-configure.log || (cat $(BUILD)/cmake-configure.log; exit 1)
 	@cmake --build $(BUILD)/host -j $(JOBS) -- --no-print-directory | grep -v -E '^\[ *[0-9]+%\]|^Consolidate|Dependee|^$$' || true
 	@test -x $(BUILD)/orbisk-studio
