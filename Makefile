@@ -1,5 +1,6 @@
 # Orbisk Studio: make run | make test | make build | make bench
 SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
 JOBS ?= $(shell nproc)
 BUILD := build
 
@@ -18,7 +19,7 @@ web:
 host:
 	@mkdir -p $(BUILD)
 	@cmake -S host -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo > $(BUILD)/cmake-configure.log || (cat $(BUILD)/cmake-configure.log; exit 1)
-	@cmake --build $(BUILD)/host -j $(JOBS) -- --no-print-directory | grep -v -E '^\[ *[0-9]+%\]|^Consolidate|Dependee|^$$' || true
+	@cmake --build $(BUILD)/host -j $(JOBS) -- --no-print-directory | { grep -v -E '^\[ *[0-9]+%\]|^Consolidate|Dependee|^$$' || true; }
 	@test -x $(BUILD)/orbisk-studio
 
 run: build
