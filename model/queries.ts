@@ -72,7 +72,8 @@ export function usedAssetIds(doc: Partial<TourProject>): Set<string> {
     if (typeof id === "string" && id !== "") used.add(id);
   };
   add(doc.theme?.logoAssetId);
-  add(doc.welcomePage?.logoAssetId);
+  // "none" is the welcome page's way of saying "no logo", not an asset id.
+  if (doc.welcomePage?.logoAssetId !== "none") add(doc.welcomePage?.logoAssetId);
   add(doc.welcomePage?.backgroundAssetId);
   add(doc.viewer?.backgroundAudioAssetId);
   for (const id of list(doc.viewer?.contact?.galleryAssetIds)) add(id);
