@@ -15,13 +15,14 @@ const runTime: Partial<Asset> = {
   objectUrl: "blob:x",
   filePath: "/p/assets/a.jpg",
   sizeBytes: 3,
+  ...({ futureField: "kept" } as object),
 };
 
 describe("document forms", () => {
   test("stored form has no run-time fields and no data; browser form keeps data and makes areas effective", () => {
     const doc = { ...withAssets([runTime]), areas: [] };
     const stored = toStoredForm(doc);
-    expect(stored.assets).toEqual([{ id: "a1", name: "a.jpg", kind: "image", relativePath: "assets/a.jpg", sizeBytes: 3 }]);
+    expect(stored.assets).toEqual([{ id: "a1", name: "a.jpg", kind: "image", relativePath: "assets/a.jpg", sizeBytes: 3, futureField: "kept" }]);
     expect(stored.areas).toEqual([]);
     const browser = toBrowserForm(doc);
     expect(browser.assets[0]).toEqual({ ...stored.assets[0], dataUrl: "data:image/jpeg;base64,AAAA" });
