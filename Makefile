@@ -13,6 +13,7 @@ build: setup
 	@$(MAKE) --no-print-directory web host
 
 web:
+	@node player/build.mjs
 	@npx vite build --logLevel warn
 	@node scripts/build-tools.mjs
 

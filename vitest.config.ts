@@ -4,5 +4,6 @@ export default defineConfig({
   test: {
     include: ["{model,editor,packaging,player,scripts}/**/*.test.{ts,tsx}"],
     environment: "node",
+    globalSetup: ["player/vitestSetup.mjs"],
   },
 });

@@ -5,6 +5,7 @@ export default defineConfig({
   test: {
     include: ["e2e/**/*.e2e.test.ts"],
     environment: "node",
+    globalSetup: ["player/vitestSetup.mjs"],
     fileParallelism: false,
     testTimeout: 120_000,
     hookTimeout: 180_000,

@@ -2,6 +2,7 @@
 // Each entry is bundled with esbuild into one Node script.
 import { build } from "esbuild";
 import { existsSync, mkdirSync } from "node:fs";
+import { rawTextPlugin } from "../packaging/rawTextPlugin.mjs";
 
 const tools = [
   // [entry, output]
@@ -11,5 +12,5 @@ const tools = [
 mkdirSync("build/tools", { recursive: true });
 for (const [entry, outfile] of tools) {
   await build({ entryPoints: [entry], outfile, bundle: true, platform: "node", format: "esm", logLevel: "warning",
-    loader: { ".txt": "text" }, banner: { js: "import { createRequire as __cr } from 'node:module'; const require = __cr(import.meta.url);" } });
+    loader: { ".txt": "text" }, plugins: [rawTextPlugin()], banner: { js: "import { createRequire as __cr } from 'node:module'; const require = __cr(import.meta.url);" } });
 }

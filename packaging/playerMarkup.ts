@@ -1,0 +1,161 @@
+// The body markup of the player page: every element the runtime looks up by id, in page order.
+// Nothing here comes from the project; the runtime fills texts in as text at run time.
+import { PAGE_ICONS, FILLED_PLAY_SVG } from "./icons";
+
+function headerButton(id: string, title: string, icon: string, extra: { className?: string; hidden?: boolean; attrs?: string } = {}): string {
+  const className = ["tour-icon-button", extra.className].filter(Boolean).join(" ");
+  const attrs = [
+    `id="${id}"`,
+    `class="${className}"`,
+    'type="button"',
+    `title="${title}"`,
+    `aria-label="${title}"`,
+    extra.attrs,
+    extra.hidden ? "hidden" : undefined,
+  ].filter(Boolean);
+  return `<button ${attrs.join(" ")}>${icon}</button>`;
+}
+
+function headerActions(): string[] {
+  return [
+    headerButton("guidedTourToggle", "Play the guided tour", "", { className: "guided-tour-toggle", hidden: true }),
+    headerButton("enterVr", "Enter VR", PAGE_ICONS.glasses),
+    headerButton("restart", "Start over", PAGE_ICONS.restart),
+    '<div class="map-widget">',
+    "  " + headerButton("mapToggle", "Show tour map", PAGE_ICONS.map),
+    '  <div id="mapPanel" class="map-panel" hidden></div>',
+    "</div>",
+    headerButton("shareButton", "Share a link to this scene", PAGE_ICONS.share, { hidden: true }),
+    headerButton("snapshotButton", "Save a picture of this view", PAGE_ICONS.camera, { hidden: true }),
+    headerButton("helpButton", "How to use this tour", PAGE_ICONS.help, { hidden: true }),
+    headerButton("motionToggle", "Move your phone to look around", PAGE_ICONS.smartphone, { attrs: 'aria-pressed="false"', hidden: true }),
+    headerButton("audioToggle", "Play music", "", { hidden: true }),
+    headerButton("themeToggle", "Switch theme", ""),
+    headerButton("fullscreenToggle", "Enter fullscreen", PAGE_ICONS.maximize),
+  ];
+}
+
+function nest(lines: string[], depth: number): string[] {
+  const pad = "  ".repeat(depth);
+  return lines.map((line) => pad + line);
+}
+
+export function playerBodyMarkup(options: { removeBranding: boolean }): string {
+  const xrOverlay = [
+    '<div id="vrHoverLabel"></div>',
+    '<div id="desktopVrReticles" hidden>',
+    '  <span class="stereo-reticle" style="left: 25%"></span>',
+    '  <span class="stereo-reticle" style="left: 75%"></span>',
+    '  <span id="desktopVrHint" class="stereo-test-badge">Simulated stereo &middot; look at a hotspot and click to open it</span>',
+    "</div>",
+    '<div id="vrModelPartTooltip" class="vr-model-part-tooltip" hidden></div>',
+    '<header id="header">',
+    "  <div>",
+    '    <div id="title"></div>',
+    '    <div id="sceneName"></div>',
+    "  </div>",
+    '  <div id="actions">',
+    ...nest(headerActions(), 2),
+    "  </div>",
+    "</header>",
+    '<nav id="sceneMenu" class="scene-menu" aria-label="Scenes" hidden>',
+    '  <div id="sceneMenuList" class="scene-menu-list" hidden></div>',
+    `  <button id="sceneMenuToggle" class="scene-menu-toggle" type="button" aria-expanded="false" aria-controls="sceneMenuList">${PAGE_ICONS.images}<span>Scenes</span><span id="sceneMenuCount" class="scene-menu-count"></span></button>`,
+    "</nav>",
+    '<div id="guidedTourBar" class="guided-tour-bar" role="region" aria-label="Guided tour" hidden>',
+    '  <div class="guided-tour-progress"><span id="guidedTourProgress"></span></div>',
+    '  <div class="guided-tour-text">',
+    '    <strong id="guidedTourTitle"></strong>',
+    '    <p id="guidedTourCaption"></p>',
+    "  </div>",
+    '  <div class="guided-tour-controls">',
+    `    <button id="guidedTourPrev" class="guided-tour-button" type="button" title="Previous stop" aria-label="Previous stop">${PAGE_ICONS.chevronLeft}</button>`,
+    '    <button id="guidedTourPause" class="guided-tour-button guided-tour-main" type="button" title="Pause" aria-label="Pause"></button>',
+    `    <button id="guidedTourNext" class="guided-tour-button" type="button" title="Next stop" aria-label="Next stop">${PAGE_ICONS.chevronRight}</button>`,
+    '    <span id="guidedTourCount" class="guided-tour-count"></span>',
+    `    <button id="guidedTourClose" class="guided-tour-button" type="button" title="Stop the guided tour" aria-label="Stop the guided tour">${PAGE_ICONS.close}</button>`,
+    "  </div>",
+    "</div>",
+    '<div id="videoControls" class="video-controls" hidden>',
+    '  <button id="videoPlayToggle" class="tour-icon-button" type="button" title="Pause video" aria-label="Pause video"></button>',
+    '  <button id="videoSoundToggle" class="tour-icon-button" type="button" title="Turn video sound on" aria-label="Turn video sound on"></button>',
+    "</div>",
+    '<div id="lookHint" class="look-hint" hidden></div>',
+    '<div id="tourToast" class="tour-toast" role="status" aria-live="polite" hidden></div>',
+    '<div id="message"></div>',
+    '<div id="loading">',
+    "  <div><strong>Loading tour</strong><span>Preparing panorama</span></div>",
+    "</div>",
+    '<div id="error" hidden>',
+    "  <div><strong>Could not load this tour</strong><span></span></div>",
+    "</div>",
+    '<div id="aiAssistant" class="ai-assistant" hidden>',
+    `  <button id="aiAssistantToggle" type="button" title="Ask the AI assistant" aria-label="Ask the AI assistant">${PAGE_ICONS.bot}</button>`,
+    '  <div id="aiAssistantMenu" class="ai-assistant-menu" hidden>',
+    "    <p>Ask about...</p>",
+    "  </div>",
+    "</div>",
+  ];
+
+  const main = [
+    '<div id="stage">',
+    '  <canvas id="viewer"></canvas>',
+    "</div>",
+    '<div id="overlay"></div>',
+    ...(options.removeBranding ? [] : ['<span id="poweredByBadge">Powered by Orbisk Studio</span>']),
+    '<div id="xrOverlay">',
+    ...nest(xrOverlay, 1),
+    "</div>",
+    '<div id="welcomeScreen" class="welcome-screen" role="dialog" aria-modal="true" aria-label="Welcome" hidden>',
+    '  <span class="welcome-edge-blur" aria-hidden="true"></span>',
+    '  <div class="welcome-content">',
+    '    <img id="welcomeLogo" alt="" hidden>',
+    '    <p id="welcomeEyebrow" class="welcome-eyebrow" hidden></p>',
+    '    <p id="welcomeHighlight" class="welcome-highlight" hidden></p>',
+    '    <h1 id="welcomeTitle"></h1>',
+    '    <p id="welcomeSubtitle" hidden></p>',
+    '    <div class="welcome-actions">',
+    '      <button id="welcomeEnter" class="welcome-enter-button" type="button"></button>',
+    `      <button id="welcomeGuided" class="welcome-enter-vr-button" type="button" hidden>${FILLED_PLAY_SVG}<span>Watch the guided tour</span></button>`,
+    `      <button id="welcomeEnterVr" class="welcome-enter-vr-button" type="button" hidden>${PAGE_ICONS.glasses}<span>Enter in VR</span></button>`,
+    "    </div>",
+    "  </div>",
+    "</div>",
+    '<div id="modeChoiceScreen" class="welcome-screen" role="dialog" aria-modal="true" aria-label="Choose how to visit" hidden>',
+    '  <div class="welcome-content">',
+    "    <h1>How would you like to visit?</h1>",
+    '    <div class="welcome-actions">',
+    '      <button id="modeChoiceTour" class="welcome-enter-button" type="button"></button>',
+    '      <button id="modeChoiceTraining" class="welcome-enter-vr-button" type="button"></button>',
+    "    </div>",
+    "  </div>",
+    "</div>",
+    '<button id="trainingStatusPill" class="training-status-pill" type="button" hidden></button>',
+    '<div id="quizPrompt" class="quiz-prompt" hidden>',
+    '  <span id="quizPromptText"></span>',
+    '  <div class="quiz-prompt-actions">',
+    '    <button id="quizPromptStart" class="quiz-prompt-start" type="button">Take Quiz</button>',
+    '    <button id="quizPromptSkip" class="quiz-prompt-skip" type="button">Skip</button>',
+    "  </div>",
+    "</div>",
+    '<div id="quizPanel" class="quiz-panel" hidden></div>',
+    '<div id="trainingResultsScreen" class="welcome-screen" role="dialog" aria-modal="true" aria-label="Training results" hidden>',
+    '  <div class="welcome-content training-results-content">',
+    "    <h1>Training Summary</h1>",
+    '    <div id="trainingResultsList" class="training-results-list"></div>',
+    '    <div id="trainingResultsOverall" class="training-results-overall"></div>',
+    '    <div class="welcome-actions">',
+    '      <button id="trainingResultsClose" class="welcome-enter-button" type="button">Done</button>',
+    "    </div>",
+    "  </div>",
+    "</div>",
+  ];
+
+  return [
+    '<main id="tour">',
+    ...nest(main, 1),
+    "</main>",
+    '<audio id="backgroundAudio" loop preload="none"></audio>',
+    '<audio id="narrationAudio" preload="none"></audio>',
+  ].join("\n");
+}

@@ -1,0 +1,156 @@
+// Loading a scene's panorama: the variant choice, the preview-first path, video panoramas and
+// preloading. Loads are numbered; only the newest may show a picture, stop a video or report an error.
+import type { Asset, Scene } from "../../model";
+import { isVideoPanorama } from "../../model";
+import type { PanoramaTextureCache } from "./textureCache";
+
+export const PANORAMA_PATH_MISSING = "Panorama asset path is missing.";
+export const PANORAMA_IMAGE_FAILED = "Could not load panorama image.";
+export const PANORAMA_VIDEO_FAILED = "Could not load the panorama video.";
+
+export interface PanoramaVariant {
+  light?: string;
+  preview?: string;
+}
+
+export interface PanoramaState {
+  panoramaLoadId: number;
+  activePanoramaAssetId: string | null;
+}
+
+export interface PanoramaLoaderDeps<T> {
+  state: PanoramaState;
+  cache: PanoramaTextureCache<T>;
+  assetById(id: string | undefined): Asset | undefined;
+  sourceForAsset(asset: Asset | undefined): string;
+  variantsFor(assetId: string): PanoramaVariant | undefined;
+  prefersLightPanoramas(): boolean;
+  isVrActive(): boolean;
+  /** A plain, uncached texture load (previews). */
+  loadPlainTexture(address: string): Promise<T>;
+  releaseTexture(texture: T): void;
+  showTexture(texture: T, assetId: string): void;
+  stopPanoramaVideo(): void;
+  /** Loads and shows a video panorama for the given load number; resolves quietly when superseded. */
+  loadVideoPanorama(asset: Asset, address: string, isCurrent: () => boolean): Promise<void>;
+  showError(text: string): void;
+}
+
+export interface PanoramaLoader {
+  loadPanorama(scene: Scene): Promise<void>;
+  /** Whether the scene's panorama texture (in the variant this device would load) is in memory. */
+  isScenePanoramaLoaded(scene: Scene): boolean;
+  /** Puts a connected scene's still panorama through the cache; failures are ignored. */
+  preloadScenePanorama(scene: Scene | undefined): void;
+}
+
+function errorWithText(text: string): Error {
+  return new Error(text);
+}
+
+export function createPanoramaLoader<T>(deps: PanoramaLoaderDeps<T>): PanoramaLoader {
+  const { state, cache } = deps;
+
+  function fullAddressFor(asset: Asset): string {
+    const variants = deps.variantsFor(asset.id);
+    const light = variants?.light && deps.prefersLightPanoramas() ? deps.assetById(variants.light) : undefined;
+    return deps.sourceForAsset(light ?? asset);
+  }
+
+  async function loadPanorama(scene: Scene): Promise<void> {
+    const asset = deps.assetById(scene.panoramaAssetId);
+    if (!asset) throw errorWithText(PANORAMA_PATH_MISSING);
+
+    if (isVideoPanorama(asset)) {
+      const address = deps.sourceForAsset(asset);
+      const loadId = ++state.panoramaLoadId;
+      state.activePanoramaAssetId = asset.id;
+      if (!address) throw errorWithText(PANORAMA_PATH_MISSING);
+      await deps.loadVideoPanorama(asset, address, () => loadId === state.panoramaLoadId);
+      return;
+    }
+
+    const address = fullAddressFor(asset);
+    if (!address) throw errorWithText(PANORAMA_PATH_MISSING);
+
+    const loadId = ++state.panoramaLoadId;
+    const isCurrent = () => loadId === state.panoramaLoadId;
+    state.activePanoramaAssetId = asset.id;
+    deps.stopPanoramaVideo();
+
+    const previewAsset =
+      !deps.isVrActive() && !cache.isLoaded(asset.id) ? deps.assetById(deps.variantsFor(asset.id)?.preview) : undefined;
+    const previewAddress = previewAsset ? deps.sourceForAsset(previewAsset) : "";
+
+    // The tiny preview is asked for first so it does not queue behind the big picture.
+    const previewRequest = previewAddress ? deps.loadPlainTexture(previewAddress) : null;
+    let fullTexture: T | null = null;
+    const fullRequest = cache.ensure(asset.id, address);
+    // Early failures are reported by whoever waits for the picture, not here.
+    fullRequest.then(
+      (texture) => {
+        fullTexture = texture;
+      },
+      () => undefined,
+    );
+
+    if (previewRequest) {
+      let preview: T | null = null;
+      try {
+        preview = await previewRequest;
+      } catch {
+        preview = null;
+      }
+      if (preview !== null) {
+        if (!isCurrent()) {
+          deps.releaseTexture(preview);
+          return;
+        }
+        if (fullTexture !== null) {
+          deps.releaseTexture(preview);
+          deps.showTexture(fullTexture, asset.id);
+          return;
+        }
+        // The scene is usable on the preview while the sharp picture is still coming.
+        const shownPreview = preview;
+        deps.showTexture(shownPreview, asset.id);
+        fullRequest.then(
+          (texture) => {
+            if (isCurrent()) deps.showTexture(texture, asset.id);
+            deps.releaseTexture(shownPreview);
+          },
+          () => {
+            if (isCurrent()) deps.showError(PANORAMA_IMAGE_FAILED);
+            deps.releaseTexture(shownPreview);
+          },
+        );
+        return;
+      }
+    }
+
+    let texture: T;
+    try {
+      texture = await fullRequest;
+    } catch {
+      if (!isCurrent()) return;
+      throw errorWithText(PANORAMA_IMAGE_FAILED);
+    }
+    if (isCurrent()) deps.showTexture(texture, asset.id);
+  }
+
+  function isScenePanoramaLoaded(scene: Scene): boolean {
+    const asset = deps.assetById(scene.panoramaAssetId);
+    return Boolean(asset && !isVideoPanorama(asset) && cache.isLoaded(asset.id));
+  }
+
+  function preloadScenePanorama(scene: Scene | undefined): void {
+    const asset = scene ? deps.assetById(scene.panoramaAssetId) : undefined;
+    // A whole video would be downloaded for a scene that may never be visited.
+    if (!asset || isVideoPanorama(asset)) return;
+    const address = fullAddressFor(asset);
+    if (!address) return;
+    cache.ensure(asset.id, address).catch(() => undefined);
+  }
+
+  return { loadPanorama, isScenePanoramaLoaded, preloadScenePanorama };
+}

@@ -1,0 +1,247 @@
+// The renderer, camera and panorama spheres, the crossfade between two spheres, and the textures they show.
+import type * as ThreeModule from "three";
+import type { Three } from "./modules";
+import { clamp, sphericalPosition } from "./utils";
+
+export const SPHERE_RADIUS = 8;
+export const PITCH_LIMIT = 75;
+
+export interface ViewState {
+  yaw: number;
+  pitch: number;
+  fov: number;
+}
+
+interface PanoramaSphere {
+  mesh: ThreeModule.Mesh;
+  material: ThreeModule.MeshBasicMaterial;
+  texture: ThreeModule.Texture;
+  assetId: string;
+}
+
+interface Crossfade {
+  outgoing: PanoramaSphere;
+  incoming: PanoramaSphere;
+  startedAt: number;
+  durationMs: number;
+}
+
+export interface Viewer {
+  readonly THREE: Three;
+  readonly renderer: ThreeModule.WebGLRenderer;
+  readonly tourScene: ThreeModule.Scene;
+  readonly camera: ThreeModule.PerspectiveCamera;
+  readonly raycaster: ThreeModule.Raycaster;
+  maxTextureSize(): number;
+  updateCamera(): void;
+  resizeRenderer(): void;
+  cameraDirection(): [number, number, number];
+  showPanoramaTexture(texture: ThreeModule.Texture, assetId: string): void;
+  setPendingCrossfade(ms: number): void;
+  stepCrossfade(now: number): void;
+  /** Asset ids whose pictures are on a sphere now, including one still fading out. */
+  displayedAssetIds(): string[];
+  /** Frees a texture the caller no longer needs; one still on a sphere is freed when it leaves it. */
+  releaseTexture(texture: ThreeModule.Texture): void;
+  preparePanoramaTexture(texture: ThreeModule.Texture): ThreeModule.Texture;
+  render(): void;
+}
+
+export interface ViewerOptions {
+  THREE: Three;
+  canvas: HTMLCanvasElement;
+  stage: HTMLElement;
+  overlay: HTMLElement;
+  context?: WebGL2RenderingContext | WebGLRenderingContext | null;
+  view: ViewState;
+  now(): number;
+}
+
+const RELEASE_WHEN_HIDDEN = "releaseWhenHidden";
+
+export function createViewer(options: ViewerOptions): Viewer {
+  const { THREE, canvas, stage, overlay, view } = options;
+  const renderer = new THREE.WebGLRenderer({
+    canvas,
+    context: (options.context as WebGL2RenderingContext | undefined) ?? undefined,
+    antialias: true,
+  });
+  renderer.outputColorSpace = THREE.SRGBColorSpace;
+  renderer.xr.enabled = true;
+  // The XR origin is the headset's starting eye position, where the sphere and hotspot meshes are centred.
+  renderer.xr.setReferenceSpaceType("local");
+
+  const tourScene = new THREE.Scene();
+  const camera = new THREE.PerspectiveCamera(75, 1, 0.01, 100);
+  const raycaster = new THREE.Raycaster();
+  let drawnWidth = 0;
+  let drawnHeight = 0;
+  let drawnRatio = 0;
+
+  let sharedGeometry: ThreeModule.SphereGeometry | null = null;
+  let sphere: PanoramaSphere | null = null;
+  let crossfade: Crossfade | null = null;
+  let pendingCrossfadeMs = 0;
+
+  function geometry(): ThreeModule.SphereGeometry {
+    if (sharedGeometry === null) {
+      sharedGeometry = new THREE.SphereGeometry(SPHERE_RADIUS, 96, 48);
+      // Panorama textures are uploaded without a vertical flip (a flip of a full-size picture is slow),
+      // so the sphere reads its pictures upside down instead.
+      const uv = sharedGeometry.attributes.uv as ThreeModule.BufferAttribute;
+      for (let i = 0; i < uv.count; i += 1) uv.setY(i, 1 - uv.getY(i));
+      uv.needsUpdate = true;
+    }
+    return sharedGeometry;
+  }
+
+  function makeSphere(texture: ThreeModule.Texture, assetId: string, transparent: boolean): PanoramaSphere {
+    const material = new THREE.MeshBasicMaterial({
+      map: texture,
+      side: THREE.BackSide,
+      transparent,
+      opacity: transparent ? 0 : 1,
+      depthWrite: !transparent,
+    });
+    const mesh = new THREE.Mesh(geometry(), material);
+    mesh.scale.set(-1, 1, 1);
+    mesh.renderOrder = transparent ? 1 : 0;
+    tourScene.add(mesh);
+    return { mesh, material, texture, assetId };
+  }
+
+  function isOnSphere(texture: ThreeModule.Texture): boolean {
+    return sphere?.texture === texture || crossfade?.outgoing.texture === texture || crossfade?.incoming.texture === texture;
+  }
+
+  function leaveSphere(texture: ThreeModule.Texture): void {
+    if (texture.userData[RELEASE_WHEN_HIDDEN] && !isOnSphere(texture)) texture.dispose();
+  }
+
+  function removeSphere(target: PanoramaSphere): void {
+    tourScene.remove(target.mesh);
+    target.material.dispose();
+    leaveSphere(target.texture);
+  }
+
+  function setSphereTexture(target: PanoramaSphere, texture: ThreeModule.Texture, assetId: string): void {
+    const previous = target.texture;
+    target.material.map = texture;
+    target.material.needsUpdate = true;
+    target.texture = texture;
+    target.assetId = assetId;
+    if (previous !== texture) leaveSphere(previous);
+  }
+
+  function showPanoramaTexture(texture: ThreeModule.Texture, assetId: string): void {
+    if (crossfade && sphere === crossfade.incoming) {
+      setSphereTexture(crossfade.incoming, texture, assetId);
+      return;
+    }
+    if (pendingCrossfadeMs > 0 && sphere) {
+      const incoming = makeSphere(texture, assetId, true);
+      crossfade = { outgoing: sphere, incoming, startedAt: options.now(), durationMs: pendingCrossfadeMs };
+      pendingCrossfadeMs = 0;
+      sphere = incoming;
+      return;
+    }
+    pendingCrossfadeMs = 0;
+    const old = sphere;
+    sphere = makeSphere(texture, assetId, false);
+    if (old) removeSphere(old);
+  }
+
+  function stepCrossfade(now: number): void {
+    if (!crossfade) return;
+    const t = Math.min(1, (now - crossfade.startedAt) / crossfade.durationMs);
+    const { incoming, outgoing } = crossfade;
+    incoming.material.opacity = t * t * (3 - 2 * t);
+    if (t >= 1) {
+      incoming.material.opacity = 1;
+      incoming.material.transparent = false;
+      incoming.material.depthWrite = true;
+      incoming.material.needsUpdate = true;
+      incoming.mesh.renderOrder = 0;
+      crossfade = null;
+      removeSphere(outgoing);
+    }
+  }
+
+  function cameraDirection(): [number, number, number] {
+    return sphericalPosition(view.yaw, view.pitch, 1);
+  }
+
+  function updateCamera(): void {
+    view.pitch = clamp(view.pitch, -PITCH_LIMIT, PITCH_LIMIT);
+    const width = stage.clientWidth;
+    const height = stage.clientHeight;
+    camera.fov = view.fov;
+    camera.aspect = width / Math.max(1, height);
+    camera.position.set(0, 0, 0.1);
+    const [x, y, z] = cameraDirection();
+    camera.lookAt(x * 0.1, y * 0.1, 0.1 + z * 0.1);
+    camera.updateProjectionMatrix();
+    const zoomScale = clamp((width / 1440) * (75 / view.fov), 0.55, 1.85);
+    overlay.style.setProperty("--hotspot-zoom-scale", String(zoomScale));
+  }
+
+  function resizeRenderer(): void {
+    const ratio = Math.min(window.devicePixelRatio || 1, 1.5);
+    const width = Math.max(1, Math.floor(stage.clientWidth));
+    const height = Math.max(1, Math.floor(stage.clientHeight));
+    if (ratio !== drawnRatio) {
+      renderer.setPixelRatio(ratio);
+      drawnRatio = ratio;
+      drawnWidth = 0;
+    }
+    if (width !== drawnWidth || height !== drawnHeight) {
+      renderer.setSize(width, height, false);
+      drawnWidth = width;
+      drawnHeight = height;
+    }
+    updateCamera();
+  }
+
+  function preparePanoramaTexture(texture: ThreeModule.Texture): ThreeModule.Texture {
+    texture.colorSpace = THREE.SRGBColorSpace;
+    texture.generateMipmaps = false;
+    texture.minFilter = THREE.LinearFilter;
+    texture.magFilter = THREE.LinearFilter;
+    texture.flipY = false;
+    texture.needsUpdate = true;
+    return texture;
+  }
+
+  function releaseTexture(texture: ThreeModule.Texture): void {
+    if (isOnSphere(texture)) texture.userData[RELEASE_WHEN_HIDDEN] = true;
+    else texture.dispose();
+  }
+
+  function displayedAssetIds(): string[] {
+    const ids: string[] = [];
+    if (sphere) ids.push(sphere.assetId);
+    if (crossfade) ids.push(crossfade.outgoing.assetId, crossfade.incoming.assetId);
+    return ids;
+  }
+
+  return {
+    THREE,
+    renderer,
+    tourScene,
+    camera,
+    raycaster,
+    maxTextureSize: () => renderer.capabilities.maxTextureSize,
+    updateCamera,
+    resizeRenderer,
+    cameraDirection,
+    showPanoramaTexture,
+    setPendingCrossfade: (ms: number) => {
+      pendingCrossfadeMs = ms > 0 ? ms : 0;
+    },
+    stepCrossfade,
+    displayedAssetIds,
+    releaseTexture,
+    preparePanoramaTexture,
+    render: () => renderer.render(tourScene, camera),
+  };
+}
