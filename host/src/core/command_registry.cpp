@@ -1,6 +1,8 @@
 // The complete set of commands the host registers, group by group.
 #include "core/app_commands.hpp"
 #include "core/command_table.hpp"
+#include "export/export_package.hpp"
+#include "preview/preview_commands.hpp"
 #include "projects/project_folders.hpp"
 
 namespace orbisk {
@@ -9,6 +11,8 @@ CommandTable buildCommandTable() {
     CommandTable table;
     registerAppCommands(table);
     registerProjectFolderCommands(table);
+    registerExportCommands(table);
+    registerPreviewCommands(table);
     return table;
 }
 

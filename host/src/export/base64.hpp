@@ -1,0 +1,12 @@
+#pragma once
+// Base64 with the standard alphabet and canonical '=' padding, as files cross the command bridge.
+#include <string>
+#include <string_view>
+
+namespace orbisk {
+
+// The decoded bytes. Anything but canonical standard base64 (white space and line breaks included)
+// throws StudioError (InvalidAsset) describing the first problem.
+std::string decodeBase64(std::string_view text);
+
+}  // namespace orbisk

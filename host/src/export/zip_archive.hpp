@@ -1,0 +1,17 @@
+#pragma once
+// The zip archive of a package folder, written beside it.
+#include <filesystem>
+#include <string>
+
+namespace orbisk {
+
+// "<parent>/<folder name>.zip", or "<parent>/tour.zip" when the folder name is not valid UTF-8.
+std::filesystem::path archivePathFor(const std::filesystem::path& packageFolder);
+
+// Archives every regular file under the folder (Deflate level 6, 1980-01-01 dates, mode 100644,
+// depth-first order with sorted names) and returns the archive path as text.
+// Files are compressed in parallel on `threads` threads (0: every core this process may use);
+// the archive's bytes do not depend on the thread count. Throws StudioError (Filesystem).
+std::string zipExportFolder(const std::filesystem::path& packageFolder, unsigned threads = 0);
+
+}  // namespace orbisk
