@@ -57,24 +57,34 @@ describe("desktop window: host spine", () => {
     writeFileSync(join(earlier, "project.json"), JSON.stringify({ name: "Harbour walk", scenes: [{}, {}] }));
 
     await app.page.execute("location.reload();");
+    await app.waitFor(".app-shell");
+    // The project browser is the first workspace of the navigation.
+    await app.page.click(await app.page.findElement(".sidebar .nav-list .nav-item:first-child"));
     await app.waitFor('.project-row[data-path$="harbour-walk/project.json"]');
     const meta = await app.page.execute<string>(
       "return document.querySelector('.project-row .project-meta').textContent;",
     );
     expect(meta).toContain("2 scenes");
 
+    // "New" asks for the name; the new project gets its own folder with its project file.
+    await app.page.click(await app.page.findElement(".new-project-button"));
+    await app.waitFor('input[aria-label="Project name"]');
     const input = await app.page.findElement('input[aria-label="Project name"]');
     await app.page.sendKeys(input, "Museum Wing");
-    await app.page.click(await app.page.findElement(".new-project-form button[type=submit]"));
+    await app.page.click(await app.page.findElement(".prompt-form button[type=submit]"));
     const folder = join(app.projectsRoot, "museum-wing");
-    await expect.poll(() => existsSync(folder), { timeout: 10_000 }).toBe(true);
+    await expect.poll(() => existsSync(join(folder, "project.json")), { timeout: 10_000 }).toBe(true);
 
     // Deleting asks first; only "Delete" removes the folder.
+    await app.page.click(await app.page.findElement(".sidebar .nav-list .nav-item:first-child"));
+    await app.waitFor('.project-row[data-path$="museum-wing/project.json"]');
     await app.page.click(await app.page.findElement('button[aria-label="Delete Harbour walk"]'));
     await app.waitFor(".dialog");
     await app.page.click(await app.page.findElement(".dialog .danger-solid"));
     await expect.poll(() => existsSync(earlier), { timeout: 10_000 }).toBe(false);
-    await app.waitFor(".empty-state");
+    await expect
+      .poll(() => app.page.execute<number>("return document.querySelectorAll('.project-row').length;"), { timeout: 10_000 })
+      .toBe(1);
     expect(existsSync(folder)).toBe(true);
 
     writeFileSync("/tmp/orbisk-desktop-projects.png", await app.page.screenshotPng());

@@ -1,20 +1,150 @@
-import { isDesktopMode } from "./host";
-import { ProjectsWorkspace } from "../projects/ProjectsWorkspace";
+import { useEffect, useRef, useState, type CSSProperties } from "react";
+import { ProjectBrowser } from "../projects/ProjectBrowser";
+import { EditorProvider, useEditor, useObservable, useServices } from "./EditorContext";
+import { isTypingTarget, keyAction } from "./keyboard";
+import type { EditorServices } from "./services";
+import { DialogHost } from "./ui/DialogHost";
+import { WorkspacePlaceholder } from "./ui/PendingWorkspaces";
+import { ProgressBanner } from "./ui/ProgressBanner";
+import { ScenesWorkspace } from "./ui/ScenesWorkspace";
+import { ShortcutsPanel } from "./ui/ShortcutsPanel";
+import { MobileNav, Sidebar } from "./ui/Sidebar";
+import { Toasts } from "./ui/Toasts";
+import { TopBar } from "./ui/TopBar";
 
-export function App() {
-  const desktop = isDesktopMode();
+export function App({ services }: { services: EditorServices }) {
   return (
-    <div className="app-shell" data-mode={desktop ? "desktop" : "browser"}>
-      <header className="top-bar">
-        <div className="brand">
-          <span className="brand-mark" aria-hidden="true" />
-          <span className="brand-name">Orbisk Studio</span>
-        </div>
-        <span className="mode-badge">{desktop ? "Desktop" : "Browser mode"}</span>
-      </header>
-      <main className="workspace">
-        <ProjectsWorkspace desktop={desktop} />
-      </main>
+    <EditorProvider value={services}>
+      <EditorShell />
+    </EditorProvider>
+  );
+}
+
+const started = new WeakSet<EditorServices>();
+
+function EditorShell() {
+  const services = useServices();
+  const { layout, lifecycle, store, dialogs, snapshots, updates, desktop, bridge, hooks } = services;
+  const { theme, collapsed } = useObservable(layout);
+  const workspace = useEditor((state) => state.workspace);
+  const primaryColor = useEditor((state) => state.project.theme?.primaryColor);
+  const unsaved = useEditor((state) => state.unsaved);
+  const [shortcutsOpen, setShortcutsOpen] = useState(false);
+  const shortcutsRef = useRef(shortcutsOpen);
+  shortcutsRef.current = shortcutsOpen;
+  const fileInput = useRef<HTMLInputElement>(null);
+
+  useEffect(() => {
+    document.documentElement.dataset.theme = theme;
+  }, [theme]);
+
+  // Start-up runs once per set of services, even when React mounts the shell twice in development.
+  useEffect(() => {
+    snapshots.start();
+    if (started.has(services)) return;
+    started.add(services);
+    void lifecycle.startUp();
+    void updates.check();
+  }, [services, lifecycle, snapshots, updates]);
+
+  useEffect(() => {
+    lifecycle.chooseBrowserFile = () => fileInput.current?.click();
+    return () => {
+      lifecycle.chooseBrowserFile = null;
+    };
+  }, [lifecycle]);
+
+  useEffect(() => {
+    bridge?.onCloseRequested?.(() => lifecycle.closeRequested());
+  }, [bridge, lifecycle]);
+
+  // The browser's own prompt guards reloading or leaving the page with unsaved changes. The
+  // desktop window asks with its close dialog instead.
+  useEffect(() => {
+    if (desktop || !unsaved) return;
+    const warn = (event: BeforeUnloadEvent) => {
+      event.preventDefault();
+      event.returnValue = "";
+    };
+    window.addEventListener("beforeunload", warn);
+    return () => window.removeEventListener("beforeunload", warn);
+  }, [desktop, unsaved]);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || dialogs.current || shortcutsRef.current) return;
+      if (isTypingTarget(event.target as Element | null) || isTypingTarget(document.activeElement)) return;
+      const state = store.getState();
+      const action = keyAction(event, {
+        hotspotSelected: !!state.selectedHotspotId,
+        placementPending: state.pendingPlacement !== null,
+      });
+      if (!action) return;
+      event.preventDefault();
+      switch (action) {
+        case "save":
+          void lifecycle.save();
+          break;
+        case "undo":
+          store.undo();
+          break;
+        case "redo":
+          store.redo();
+          break;
+        case "toggleShortcuts":
+          setShortcutsOpen((open) => !open);
+          break;
+        case "deleteHotspot":
+          hooks.deleteSelectedHotspot?.();
+          break;
+        case "cancelPlacement":
+          store.setPendingPlacement(null);
+          break;
+        case "clearSelection":
+          store.selectHotspot(null);
+          break;
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [dialogs, hooks, lifecycle, store]);
+
+  const style = { "--project-primary": primaryColor || "#18181b" } as CSSProperties;
+  return (
+    <div className={`app-shell${collapsed.nav ? " nav-collapsed" : ""}`} style={style} data-mode={desktop ? "desktop" : "browser"}>
+      <Sidebar onShowShortcuts={() => setShortcutsOpen(true)} />
+      <div className="main-column">
+        <TopBar />
+        <MobileNav />
+        <main className={`workspace workspace-${workspace}`}>
+          {workspace === "projects" ? (
+            <ProjectBrowser />
+          ) : workspace === "scenes" ? (
+            <ScenesWorkspace />
+          ) : (
+            <WorkspacePlaceholder id={workspace} />
+          )}
+        </main>
+      </div>
+      <ProgressBanner />
+      <DialogHost />
+      {shortcutsOpen && <ShortcutsPanel onClose={() => setShortcutsOpen(false)} />}
+      <Toasts />
+      <input
+        ref={fileInput}
+        type="file"
+        className="visually-hidden"
+        tabIndex={-1}
+        aria-hidden="true"
+        data-input="project-file"
+        accept=".json,application/json"
+        onChange={(event) => {
+          const input = event.currentTarget;
+          const file = input.files?.[0];
+          input.value = "";
+          if (file) void lifecycle.openBrowserFile(file);
+        }}
+      />
     </div>
   );
 }

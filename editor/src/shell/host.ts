@@ -1,12 +1,52 @@
 // The editor's only way to reach the desktop host. Desktop mode is exactly when the shell's
 // bridge object exists; in a plain browser every host call is unavailable.
 
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  title?: string;
+  multiple?: boolean;
+  directory?: boolean;
+  defaultPath?: string;
+  filters?: DialogFilter[];
+}
+
+export interface SaveDialogOptions {
+  title?: string;
+  defaultPath?: string;
+  filters?: DialogFilter[];
+}
+
+export interface UpdateInfo {
+  version: string;
+  notes?: string;
+  date?: string;
+}
+
 export interface ShellBridge {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   convertFileSrc(path: string): string;
-  dialog: Record<string, (args?: unknown) => Promise<unknown>>;
+  dialog: {
+    // One path, several paths, or null when the author cancels.
+    open(options?: OpenDialogOptions): Promise<string | string[] | null>;
+    save(options?: SaveDialogOptions): Promise<string | null>;
+    message(message: string | { message: string; title?: string; kind?: string }): Promise<unknown>;
+    ask(message: string | { message: string; title?: string }): Promise<boolean>;
+    confirm(message: string | { message: string; title?: string }): Promise<boolean>;
+  };
   process: { exit(code?: number): Promise<void>; relaunch(): Promise<void> };
-  updater: Record<string, (args?: unknown) => Promise<unknown>>;
+  updater: {
+    // The newer release, or null when there is none.
+    check(): Promise<UpdateInfo | null>;
+    download(): Promise<unknown>;
+    install(): Promise<unknown>;
+    downloadAndInstall(): Promise<unknown>;
+  };
+  // The window's close request. The handler answers whether the window may close now.
+  onCloseRequested?(handler: () => boolean | Promise<boolean>): void;
 }
 
 declare global {
@@ -36,6 +76,12 @@ export function errorText(error: unknown): string {
   return String(error);
 }
 
+// What the author is told when an operation fails: the editor's own errors speak for
+// themselves; a host failure (a plain string) is replaced by the operation's fixed text.
+export function failureMessage(error: unknown, fixedText: string): string {
+  return error instanceof Error && error.message ? error.message : fixedText;
+}
+
 export interface ProjectSummary {
   path: string;
   name: string;
@@ -43,9 +89,26 @@ export interface ProjectSummary {
   updatedAt: number;
 }
 
+export interface ProjectFileResponse {
+  path: string;
+  contents: string;
+}
+
+export interface ImportedAssetResponse {
+  absolutePath: string;
+  relativePath: string;
+  sizeBytes: number;
+}
+
 export const hostCommands = {
   listProjects: () => invokeHost<ProjectSummary[]>("list_projects"),
   createProjectFolder: (name: string) => invokeHost<string>("create_project_folder", { name }),
   deleteProjectFolder: (path: string) => invokeHost<null>("delete_project_folder", { path }),
+  loadProjectFile: (path: string) => invokeHost<ProjectFileResponse | null>("load_project_file", { path }),
+  saveProjectFile: (path: string, contents: string) =>
+    invokeHost<ProjectFileResponse>("save_project_file", { request: { path, contents } }),
+  deleteRecoveryFile: (path: string) => invokeHost<null>("delete_recovery_file", { path }),
+  saveImportedAsset: (projectPath: string, fileName: string, base64Contents: string) =>
+    invokeHost<ImportedAssetResponse>("save_imported_asset", { request: { projectPath, fileName, base64Contents } }),
   getAppInfo: () => invokeHost<{ name: string; version: string; platform: string }>("get_app_info"),
 };

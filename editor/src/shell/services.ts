@@ -1,0 +1,55 @@
+// Builds the editor's services once per page: the store, notifier, dialogs, lifecycle,
+// snapshot timer, layout preferences and the update check.
+import { createSampleProject } from "../../../model";
+import { SAMPLE_PATH } from "./constants";
+import { DialogController } from "./dialogs";
+import { shellBridge, type ShellBridge } from "./host";
+import { LayoutPreferences } from "./layout";
+import { ProjectLifecycle } from "./lifecycle";
+import { pageStorage, type KeyValueStorage } from "./preferences";
+import { readBrowserProject } from "./projectFiles";
+import { SnapshotScheduler } from "./snapshotScheduler";
+import { EditorStore } from "./store";
+import { Notifier } from "./toasts";
+import { UpdateController } from "./updates";
+
+// Hooks other editor parts fill in (the hotspot properties panel owns deleting a hotspot).
+export interface ShellHooks {
+  deleteSelectedHotspot?: () => void;
+}
+
+export interface EditorServices {
+  desktop: boolean;
+  bridge?: ShellBridge;
+  storage?: KeyValueStorage;
+  store: EditorStore;
+  notifier: Notifier;
+  dialogs: DialogController;
+  lifecycle: ProjectLifecycle;
+  snapshots: SnapshotScheduler;
+  layout: LayoutPreferences;
+  updates: UpdateController;
+  hooks: ShellHooks;
+}
+
+export function createEditorServices(): EditorServices {
+  const bridge = shellBridge();
+  const desktop = !!bridge;
+  const storage = pageStorage();
+  const notifier = new Notifier();
+  const dialogs = new DialogController();
+  const store = new EditorStore(
+    {
+      project: createSampleProject(),
+      projectPath: SAMPLE_PATH,
+      savedBrowserProject: desktop ? null : readBrowserProject(storage),
+    },
+    { notify: notifier.notify },
+  );
+  const lifecycle = new ProjectLifecycle({ store, notify: notifier.notify, dialogs, bridge, storage });
+  const snapshots = new SnapshotScheduler(store, lifecycle);
+  const prefersDark = typeof matchMedia === "function" && matchMedia("(prefers-color-scheme: dark)").matches;
+  const layout = new LayoutPreferences(storage, prefersDark);
+  const updates = new UpdateController(bridge, notifier.notify);
+  return { desktop, bridge, storage, store, notifier, dialogs, lifecycle, snapshots, layout, updates, hooks: {} };
+}
