@@ -503,7 +503,6 @@ export function startPlayer(inputs: InlineInputs): TourCore {
     afterPanoramaShown: (scene) => {
       seams.hotspots.buildHotspots(scene);
       seams.hotspots.startSceneSounds(scene);
-      hideLoading();
       seams.training.offerRoomQuiz(scene);
       preloadConnected(scene);
     },

@@ -32,6 +32,7 @@ export interface SceneOpenerDeps {
   beforeSceneContent(scene: Scene): void;
   setView(view: View): void;
   loadPanorama(scene: Scene): Promise<void>;
+  /** Builds what stands on the panorama (hotspots, sounds, quiz offer, preloads) once it shows. */
   afterPanoramaShown(scene: Scene): void;
   showArrivalTitle(scene: Scene): void;
 }
@@ -87,6 +88,7 @@ export function createSceneOpener(deps: SceneOpenerDeps): {
       await deps.loadPanorama(scene);
       if (!isNewest()) return;
       deps.afterPanoramaShown(scene);
+      deps.hideLoading();
     } catch (error) {
       if (!isNewest()) return;
       // A crossfade asked for by this open must not carry over to whatever opens next.
