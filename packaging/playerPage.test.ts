@@ -125,6 +125,15 @@ describe("createStandaloneTourPlayer", () => {
     expect(page.match(/<script/g)).toHaveLength(1);
   });
 
+  it("carries the style sheet with its theme tokens", () => {
+    const style = page.slice(page.indexOf("<style>"), page.indexOf("</style>"));
+    expect(style).toContain("    :root {");
+    expect(style).toContain("--bg: #050708;");
+    expect(style).toContain(':root[data-theme="light"]');
+    expect(style).toContain("--loading-text: #33464d;");
+    expect(style).toContain("var(--tour-font, Inter, Arial, sans-serif)");
+  });
+
   it("gives every header button its title as accessible name, icons drawn as 2.2 stroke svgs", () => {
     const buttons = [...page.matchAll(/<button id="(\w+)" class="tour-icon-button[^"]*" type="button" title="([^"]+)" aria-label="([^"]+)"/g)];
     const header = buttons.map((m) => m[1]).slice(0, 11);
@@ -212,7 +221,7 @@ describe("createStandaloneTourPlayer", () => {
       panoramaVariants: { "asset-panorama-placeholder": { light: "a-light", preview: "a-preview" } },
     };
     const built = createStandaloneTourPlayer(project, options);
-    expect(built).not.toContain("poweredByBadge");
+    expect(built).not.toContain('id="poweredByBadge"');
     const afterScript = built.slice(built.indexOf("</script>") + "</script>".length);
     expect(afterScript.indexOf('import("./vr-sync-plugin/src/index.js")')).toBeGreaterThan(0);
     expect(afterScript.indexOf('import("./ai-bot-plugin/src/index.js")')).toBeGreaterThan(afterScript.indexOf("vr-sync-plugin"));

@@ -7,7 +7,7 @@ import threeModuleSource from "../node_modules/three/build/three.module.js?raw";
 import pdfjsMainModuleSource from "../node_modules/pdfjs-dist/legacy/build/pdf.mjs?raw";
 import pdfjsWorkerModuleSource from "../node_modules/pdfjs-dist/legacy/build/pdf.worker.mjs?raw";
 import playerRuntimeSource from "../player/dist/player-runtime.js?raw";
-import playerStyleSheet from "./styles/player-page.css?raw";
+import playerStyleSheet from "../player/dist/player-styles.txt?raw";
 import type { TourProject } from "../model";
 import { toPageForm } from "../model/pageForm";
 import { AI_BOT_BOOTSTRAP, VR_SYNC_BOOTSTRAP } from "./bootstraps";

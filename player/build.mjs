@@ -9,6 +9,8 @@ import { fileURLToPath } from "node:url";
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, "..");
 export const runtimeOutput = join(here, "dist", "player-runtime.js");
+// The style sheet travels as plain text: test runners treat .css imports as styles and may empty them.
+export const stylesOutput = join(here, "dist", "player-styles.txt");
 
 function assertInlineSafe(text, file, closers) {
   for (const closer of closers) {
@@ -54,9 +56,11 @@ export async function buildPlayerRuntime() {
   });
   const code = result.outputFiles[0].text;
   assertInlineSafe(code, "player runtime", ["</script", "<!--", "<script"]);
-  assertInlineSafe(readFileSync(join(root, "packaging", "styles", "player-page.css"), "utf8"), "player style sheet", ["</style"]);
+  const styles = readFileSync(join(root, "packaging", "styles", "player-page.css"), "utf8");
+  assertInlineSafe(styles, "player style sheet", ["</style"]);
   mkdirSync(dirname(runtimeOutput), { recursive: true });
   writeFileSync(runtimeOutput, code);
+  writeFileSync(stylesOutput, styles);
   return runtimeOutput;
 }
 
