@@ -246,7 +246,10 @@ TEST_F(ExportZip, ArchiveOnlyOnRequestAndFailuresAreFilesystemErrors) {
     request["createZip"] = true;
     outcome = buildCommandTable().dispatch("export_project_package", Json{{"request", request}});
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.error.rfind("Filesystem error: ", 0), 0u) << outcome.error;
+    EXPECT_EQ(outcome.error, "Filesystem error: Is a directory (os error 21)");
+    for (const auto& entry : fs::directory_iterator(home / "Desktop")) {
+        EXPECT_TRUE(entry.path().filename() == "MyTour" || entry.path().filename() == "MyTour.zip") << entry.path();
+    }
 
     // An unreadable file fails the archive with the system's message.
     fs::remove(home / "Desktop" / "MyTour.zip");

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 #include <utility>
@@ -31,6 +32,9 @@ namespace {
 constexpr std::size_t kBlockSize = 1 << 20;
 constexpr std::size_t kDictionarySize = 32 * 1024;
 constexpr int kLevel = 6;
+// Beyond this many threads the writer, not the compressors, sets the pace; the cap also bounds memory
+// (a few megabytes per thread).
+constexpr unsigned kMaxThreads = 48;
 
 // 1980-01-01 00:00:00 in MS-DOS form.
 constexpr zip_uint16_t kDosTime = 0;
@@ -273,6 +277,7 @@ struct EntrySource {
     std::uint64_t size;
     std::size_t block;
     std::size_t end;
+    const BlockResult* current = nullptr;  // block `block`, once compressed
     std::size_t position = 0;
     uLong crc = 0;
     bool finished = false;
@@ -299,12 +304,16 @@ zip_int64_t entryCallback(void* userdata, void* data, zip_uint64_t length, zip_s
         }
         case ZIP_SOURCE_READ: {
             while (source->block < source->end) {
-                const BlockResult& result = source->pipeline->wait(source->block);
-                if (!result.error.empty()) {
-                    source->pipeline->recordError(result.error);
-                    zip_error_set(&source->error, ZIP_ER_READ, 0);
-                    return -1;
+                if (!source->current) {
+                    const BlockResult& result = source->pipeline->wait(source->block);
+                    if (!result.error.empty()) {
+                        source->pipeline->recordError(result.error);
+                        zip_error_set(&source->error, ZIP_ER_READ, 0);
+                        return -1;
+                    }
+                    source->current = &result;
                 }
+                const BlockResult& result = *source->current;
                 std::size_t available = result.data.size() - source->position;
                 if (available > 0) {
                     std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(available, length));
@@ -314,6 +323,7 @@ zip_int64_t entryCallback(void* userdata, void* data, zip_uint64_t length, zip_s
                 }
                 std::size_t blockLength = source->pipeline->lengthOf(source->block);
                 source->crc = crc32_combine(source->crc, result.crc, static_cast<z_off_t>(blockLength));
+                source->current = nullptr;
                 source->pipeline->release(source->block);
                 ++source->block;
                 source->position = 0;
@@ -334,6 +344,147 @@ zip_int64_t entryCallback(void* userdata, void* data, zip_uint64_t length, zip_s
             return -1;
     }
 }
+
+// Where libzip writes the archive: a temporary file beside it, renamed over it at the end, written
+// through a large buffer (libzip hands over a few kilobytes at a time, and a system call for each
+// would make the one writing thread the bottleneck of the whole export).
+class ArchiveSink {
+public:
+    explicit ArchiveSink(fs::path target) : target_(std::move(target)), buffer_(4 << 20) { zip_error_init(&error_); }
+    ~ArchiveSink() {
+        discard();
+        zip_error_fini(&error_);
+    }
+
+    const std::string& failure() const { return failure_; }
+
+    static zip_int64_t callback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto* sink = static_cast<ArchiveSink*>(userdata);
+        switch (command) {
+            case ZIP_SOURCE_STAT:  // there is no earlier archive to read: start a new one
+                zip_error_set(&sink->error_, ZIP_ER_READ, ENOENT);
+                return -1;
+            case ZIP_SOURCE_BEGIN_WRITE: return sink->begin();
+            case ZIP_SOURCE_WRITE: return sink->write(static_cast<const char*>(data), length);
+            case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(sink->position_);
+            case ZIP_SOURCE_SEEK_WRITE: {
+                zip_int64_t offset = zip_source_seek_compute_offset(sink->position_, sink->end_, data, length, &sink->error_);
+                if (offset < 0 || !sink->flush()) return -1;
+                sink->position_ = static_cast<std::uint64_t>(offset);
+                return 0;
+            }
+            case ZIP_SOURCE_COMMIT_WRITE: return sink->commit();
+            case ZIP_SOURCE_ROLLBACK_WRITE:
+                sink->discard();
+                return 0;
+            case ZIP_SOURCE_REMOVE:
+                if (::unlink(sink->target_.c_str()) != 0 && errno != ENOENT) return sink->systemFailure(ZIP_ER_REMOVE);
+                return 0;
+            case ZIP_SOURCE_ERROR: return zip_error_to_data(&sink->error_, data, length);
+            case ZIP_SOURCE_FREE: return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return ZIP_SOURCE_SUPPORTS_WRITABLE;
+            default:  // nothing is ever read back
+                zip_error_set(&sink->error_, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+
+private:
+    zip_int64_t systemFailure(int code) {
+        const int number = errno;
+        if (failure_.empty()) failure_ = osErrorMessage(number);
+        zip_error_set(&error_, code, number);
+        return -1;
+    }
+
+    zip_int64_t begin() {
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char suffix[24];
+            std::snprintf(suffix, sizeof suffix, ".%08x.part", random());
+            temporary_ = target_;
+            temporary_ += suffix;
+            fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ >= 0 || errno != EEXIST) break;
+        }
+        if (fd_ < 0) {
+            temporary_.clear();
+            return systemFailure(ZIP_ER_TMPOPEN);
+        }
+        position_ = end_ = 0;
+        return 0;
+    }
+
+    zip_int64_t write(const char* data, zip_uint64_t length) {
+        // The buffer holds one run of bytes at [bufferStart_, bufferStart_ + used_).
+        if (used_ > 0 && position_ != bufferStart_ + used_ && !flush()) return -1;
+        if (used_ == 0) bufferStart_ = position_;
+        if (used_ + length > buffer_.size() && !flush()) return -1;
+        if (used_ == 0) bufferStart_ = position_;
+        if (length > buffer_.size()) {
+            if (!writeAt(data, length, position_)) return -1;
+        } else {
+            std::memcpy(buffer_.data() + used_, data, length);
+            used_ += length;
+        }
+        position_ += length;
+        end_ = std::max(end_, position_);
+        return static_cast<zip_int64_t>(length);
+    }
+
+    bool writeAt(const char* data, std::size_t length, std::uint64_t offset) {
+        while (length > 0) {
+            ssize_t n = ::pwrite(fd_, data, length, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                systemFailure(ZIP_ER_WRITE);
+                return false;
+            }
+            data += n;
+            length -= static_cast<std::size_t>(n);
+            offset += static_cast<std::uint64_t>(n);
+        }
+        return true;
+    }
+
+    bool flush() {
+        if (used_ == 0) return true;
+        bool ok = writeAt(buffer_.data(), used_, bufferStart_);
+        used_ = 0;
+        return ok;
+    }
+
+    zip_int64_t commit() {
+        if (!flush()) return -1;
+        // An archive replaced in place keeps the permissions it had.
+        struct stat earlier {};
+        if (::stat(target_.c_str(), &earlier) == 0) ::fchmod(fd_, earlier.st_mode & 07777);
+        int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) return systemFailure(ZIP_ER_WRITE);
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0) return systemFailure(ZIP_ER_RENAME);
+        temporary_.clear();
+        return 0;
+    }
+
+    void discard() {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        temporary_.clear();
+        used_ = 0;
+    }
+
+    fs::path target_;
+    fs::path temporary_;
+    int fd_ = -1;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    std::uint64_t bufferStart_ = 0;
+    std::uint64_t position_ = 0;
+    std::uint64_t end_ = 0;
+    zip_error_t error_{};
+    std::string failure_;
+};
 
 std::string libzipMessage(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
 
@@ -359,19 +510,23 @@ std::string zipExportFolder(const fs::path& packageFolder, unsigned threads) {
     const std::vector<FileEntry> files = collectFiles(packageFolder);
     if (files.empty()) throw StudioError::filesystem("The package folder holds no files to archive");
 
-    // libzip writes into a temporary file beside the archive and renames it at the end, so a failed
-    // export leaves any earlier archive as it was.
-    int code = 0;
-    zip_t* archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    // Written into a temporary file beside the archive and renamed at the end, so a failed export
+    // leaves any earlier archive as it was.
+    ArchiveSink sink(archivePath);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* output = zip_source_function_create(ArchiveSink::callback, &sink, &error);
+    zip_t* archive = output ? zip_open_from_source(output, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
     if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
         std::string message = zip_error_strerror(&error);
         zip_error_fini(&error);
+        if (output) zip_source_free(output);
         throw StudioError::filesystem(message);
     }
+    zip_error_fini(&error);
 
     if (threads == 0) threads = usableCores();
+    threads = std::min(threads, kMaxThreads);
     DeflatePipeline pipeline(files, threads);
     auto fail = [&](std::string message) {
         zip_discard(archive);
@@ -399,6 +554,7 @@ std::string zipExportFolder(const fs::path& packageFolder, unsigned threads) {
     }
     if (zip_close(archive) != 0) {
         std::string message = pipeline.firstError();
+        if (message.empty()) message = sink.failure();
         throw fail(message.empty() ? libzipMessage(archive) : message);
     }
     return pathText(archivePath);
