@@ -11,6 +11,7 @@ APT_PACKAGES=(
   nodejs npm
   xvfb xauth chromium
   unzip zip minisign wrk
+  ffmpeg
   xdg-utils imagemagick x11-utils
 )
 

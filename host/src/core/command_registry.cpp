@@ -1,8 +1,10 @@
 // The complete set of commands the host registers, group by group.
+#include "assets/project_assets.hpp"
 #include "core/app_commands.hpp"
 #include "core/command_table.hpp"
 #include "export/export_package.hpp"
 #include "preview/preview_commands.hpp"
+#include "project_files/project_files.hpp"
 #include "projects/project_folders.hpp"
 
 namespace orbisk {
@@ -11,6 +13,8 @@ CommandTable buildCommandTable() {
     CommandTable table;
     registerAppCommands(table);
     registerProjectFolderCommands(table);
+    registerProjectFileCommands(table);
+    registerAssetCommands(table);
     registerExportCommands(table);
     registerPreviewCommands(table);
     return table;

@@ -1,0 +1,104 @@
+#include "assets/project_assets.hpp"
+
+#include <sodium.h>
+
+#include <filesystem>
+
+#include "assets/asset_scope.hpp"
+#include "assets/relative_path.hpp"
+#include "core/studio_error.hpp"
+#include "core/user_paths.hpp"
+#include "export/base64.hpp"
+#include "project_files/file_io.hpp"
+#include "projects/path_rules.hpp"
+
+namespace fs = std::filesystem;
+
+namespace orbisk {
+namespace {
+
+bool isKept(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == '_';
+}
+
+std::string encodeBase64(const std::string& bytes) {
+    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    out.resize(out.size() - 1);  // the terminating NUL
+    return out;
+}
+
+}  // namespace
+
+Json toJson(const ImportedAsset& asset) {
+    Json out = Json::object();
+    out["absolutePath"] = asset.absolutePath;
+    out["relativePath"] = asset.relativePath;
+    out["sizeBytes"] = asset.sizeBytes;
+    return out;
+}
+
+std::string storedAssetName(const std::string& fileName) {
+    std::string name;
+    for (std::size_t i = 0; i < fileName.size(); ++i) {
+        const auto c = static_cast<unsigned char>(fileName[i]);
+        if (isKept(c)) {
+            name += static_cast<char>(c);
+            continue;
+        }
+        name += '_';
+        // One '_' per character: skip the rest of a multi-byte UTF-8 sequence.
+        if (c >= 0xC0) {
+            while (i + 1 < fileName.size() && (static_cast<unsigned char>(fileName[i + 1]) & 0xC0) == 0x80) ++i;
+        }
+    }
+    const std::size_t first = name.find_first_not_of('_');
+    if (first == std::string::npos) return "asset.bin";
+    const std::size_t last = name.find_last_not_of('_');
+    return name.substr(first, last - first + 1);
+}
+
+ImportedAsset saveImportedAsset(const std::string& projectPath, const std::string& fileName,
+                                const std::string& base64Contents) {
+    const fs::path root = projectRootFromProjectFile(projectPath);
+    allowProjectAssets(projectPath);
+    const fs::path folder = root / "assets";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw StudioError::fromSystem(ec);
+    const std::string name = storedAssetName(fileName);
+    const std::string bytes = decodeBase64(base64Contents);
+    const fs::path target = folder / name;
+    writeFileInPlace(target, bytes);
+    return {pathText(target), "assets/" + name, bytes.size()};
+}
+
+std::string readProjectAsset(const std::string& projectPath, const std::string& relativePath) {
+    const fs::path root = projectRootFromProjectFile(projectPath);
+    const std::string relative = validateExportRelativePath(relativePath);
+    return encodeBase64(readFileBytes(root / relative));
+}
+
+void registerAssetCommands(CommandTable& table) {
+    const auto imported = types::record("ImportedAssetRequest", {types::field("projectPath", types::string()),
+                                                                 types::field("fileName", types::string()),
+                                                                 types::field("base64Contents", types::string())});
+    const auto asset = types::record("ProjectAssetRequest", {types::field("projectPath", types::string()),
+                                                             types::field("relativePath", types::string())});
+    table.add({"save_imported_asset", {{"request", imported}}, [](const Json& args) {
+                   const Json& r = args["request"];
+                   return toJson(saveImportedAsset(r["projectPath"].get<std::string>(), r["fileName"].get<std::string>(),
+                                                   r["base64Contents"].get<std::string>()));
+               }});
+    table.add({"read_project_asset", {{"request", asset}}, [](const Json& args) {
+                   const Json& r = args["request"];
+                   Json out = Json::object();
+                   out["base64Contents"] =
+                       readProjectAsset(r["projectPath"].get<std::string>(), r["relativePath"].get<std::string>());
+                   return out;
+               }});
+}
+
+}  // namespace orbisk
