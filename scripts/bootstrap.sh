@@ -12,7 +12,7 @@ APT_PACKAGES=(
   xvfb xauth chromium
   unzip zip minisign wrk
   ffmpeg
-  xdg-utils imagemagick x11-utils
+  xdg-utils imagemagick x11-utils xdotool
 )
 
 missing=()

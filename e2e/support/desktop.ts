@@ -59,11 +59,13 @@ export class DesktopApp {
       /* the window may already be gone */
     }
     this.driver.process.kill();
-    rmSync(this.home, { recursive: true, force: true });
+    // The web process may still be writing its caches for a moment after the session ends.
+    rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
-export async function startDesktopApp(): Promise<DesktopApp> {
+// options.env adds to the window's environment; options.binary runs another copy of the executable.
+export async function startDesktopApp(options: { env?: Record<string, string>; binary?: string } = {}): Promise<DesktopApp> {
   const home = mkdtempSync(join(tmpdir(), "orbisk-e2e-home-"));
   const env = {
     ...process.env,
@@ -71,10 +73,11 @@ export async function startDesktopApp(): Promise<DesktopApp> {
     XDG_CONFIG_HOME: join(home, ".config"),
     XDG_CACHE_HOME: join(home, ".cache"),
     XDG_DATA_HOME: join(home, ".local/share"),
+    ...options.env,
   };
   const driver = await startDriver("/usr/bin/WebKitWebDriver", env);
   const page = await newSession(driver.base, {
-    "webkitgtk:browserOptions": { binary: executable, args: ["--automation"] },
+    "webkitgtk:browserOptions": { binary: options.binary ?? executable, args: ["--automation"] },
   });
   await page.setTimeouts(60_000);
   const app = new DesktopApp(driver, page, home);

@@ -12,6 +12,7 @@
 #include "shell/bridge.hpp"
 #include "shell/command_worker.hpp"
 #include "shell/plugins.hpp"
+#include "shell/process_plugin.hpp"
 #include "shell/shell_extensions.hpp"
 
 namespace orbisk::shell {
@@ -107,7 +108,7 @@ int runApplication(int argc, char** argv, const StartOptions& options) {
     webkit_web_view_load_uri(main.view, kStartPage);
     gtk_widget_show_all(main.window);
     gtk_main();
-    return 0;
+    return applicationExitCode();
 }
 
 }  // namespace orbisk::shell

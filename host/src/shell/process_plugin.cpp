@@ -1,38 +1,88 @@
 #include "shell/process_plugin.hpp"
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
+
+#include "updater/updater.hpp"
 
 namespace orbisk::shell {
 namespace {
 
-std::string executablePath() {
-    std::vector<char> buffer(4096);
-    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    return n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string();
+int exitCode = 0;
+
+// The arguments this process was started with, so a restart keeps them (--automation, say).
+std::vector<std::string> startArguments() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\0', start);
+        if (end == std::string::npos) end = all.size();
+        arguments.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
 }
 
 }  // namespace
 
+void quitApplication(GtkWindow* window, int code) {
+    exitCode = code;
+    // Deferred, so the reply to the page goes out before the window and its web view go away.
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            auto* widget = static_cast<GtkWidget*>(data);
+            if (GTK_IS_WIDGET(widget)) gtk_widget_destroy(widget);  // "destroy" ends the main loop
+            else gtk_main_quit();
+            g_object_unref(widget);
+            return G_SOURCE_REMOVE;
+        },
+        g_object_ref(window));
+}
+
+int applicationExitCode() { return exitCode; }
+
 void installProcessPlugin(ShellEnvironment& environment) {
-    environment.plugins->add("process", "exit", [](const Json& arguments, PluginReply reply) {
-        int code = arguments.is_object() && arguments.value("code", Json(0)).is_number_integer() ? arguments.value("code", 0) : 0;
+    GtkWindow* window = environment.window;
+    environment.plugins->add("process", "exit", [window](const Json& arguments, PluginReply reply) {
+        Json code = arguments.is_object() ? arguments.value("code", Json(0)) : Json(0);
+        if (code.is_null()) code = 0;
+        if (!code.is_number_integer() || code.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+            code.get<std::int64_t>() > std::numeric_limits<int>::max()) {
+            reply(CommandOutcome{false, nullptr, "process.exit needs an integer exit code"});
+            return;
+        }
         reply(CommandOutcome{true, nullptr, ""});
-        std::exit(code);
+        quitApplication(window, code.get<int>());
     });
-    environment.plugins->add("process", "relaunch", [](const Json&, PluginReply reply) {
-        const std::string self = executablePath();
+
+    // Taken at start-up: once an update has replaced the file, /proc/self/exe names a deleted inode.
+    const std::string self = updater::currentExecutablePath().string();
+    std::vector<std::string> arguments = startArguments();
+    environment.plugins->add("process", "relaunch", [window, self, arguments](const Json&, PluginReply reply) {
         if (self.empty()) {
             reply(CommandOutcome{false, nullptr, "The application could not find its own executable"});
             return;
         }
+        // A fresh process of the file now installed (after an update, the new one); this one then
+        // ends the usual way, so the web view's helper processes end with it.
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(self.c_str()));
+        for (std::size_t i = 1; i < arguments.size(); ++i) argv.push_back(const_cast<char*>(arguments[i].c_str()));
+        argv.push_back(nullptr);
+        GError* error = nullptr;
+        if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
+            std::string message = std::string("The application could not restart: ") + (error ? error->message : "unknown error");
+            g_clear_error(&error);
+            reply(CommandOutcome{false, nullptr, message});
+            return;
+        }
         reply(CommandOutcome{true, nullptr, ""});
-        // Replace this process with a fresh copy of the same program (after an update it is the new one).
-        execl(self.c_str(), self.c_str(), static_cast<char*>(nullptr));
-        std::exit(1);
+        quitApplication(window, 0);
     });
 }
 

@@ -6,4 +6,11 @@ namespace orbisk::shell {
 // process.exit(code) and process.relaunch().
 void installProcessPlugin(ShellEnvironment& environment);
 
+// Ends the application cleanly once the current callback has returned: the main window is destroyed,
+// which ends the main loop, and runApplication then returns code.
+void quitApplication(GtkWindow* window, int code);
+
+// The code runApplication returns: 0 unless quitApplication asked for another.
+int applicationExitCode();
+
 }  // namespace orbisk::shell
