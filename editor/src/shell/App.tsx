@@ -54,9 +54,7 @@ function EditorShell() {
     };
   }, [lifecycle]);
 
-  useEffect(() => {
-    bridge?.onCloseRequested?.(() => lifecycle.closeRequested());
-  }, [bridge, lifecycle]);
+  useEffect(() => bridge?.onCloseRequested?.(() => lifecycle.closeRequested()), [bridge, lifecycle]);
 
   // The browser's own prompt guards reloading or leaving the page with unsaved changes. The
   // desktop window asks with its close dialog instead.

@@ -22,8 +22,17 @@ export interface SaveDialogOptions {
 
 export interface UpdateInfo {
   version: string;
+  currentVersion?: string;
   notes?: string;
   date?: string;
+}
+
+export interface MessageOptions {
+  message: string;
+  title?: string;
+  kind?: "info" | "warning" | "error";
+  okLabel?: string;
+  cancelLabel?: string;
 }
 
 export interface ShellBridge {
@@ -33,9 +42,9 @@ export interface ShellBridge {
     // One path, several paths, or null when the author cancels.
     open(options?: OpenDialogOptions): Promise<string | string[] | null>;
     save(options?: SaveDialogOptions): Promise<string | null>;
-    message(message: string | { message: string; title?: string; kind?: string }): Promise<unknown>;
-    ask(message: string | { message: string; title?: string }): Promise<boolean>;
-    confirm(message: string | { message: string; title?: string }): Promise<boolean>;
+    message(message: string | MessageOptions, options?: Omit<MessageOptions, "message"> | string): Promise<null>;
+    ask(message: string | MessageOptions, options?: Omit<MessageOptions, "message"> | string): Promise<boolean>;
+    confirm(message: string | MessageOptions, options?: Omit<MessageOptions, "message"> | string): Promise<boolean>;
   };
   process: { exit(code?: number): Promise<void>; relaunch(): Promise<void> };
   updater: {
@@ -45,8 +54,9 @@ export interface ShellBridge {
     install(): Promise<unknown>;
     downloadAndInstall(): Promise<unknown>;
   };
-  // The window's close request. The handler answers whether the window may close now.
-  onCloseRequested?(handler: () => boolean | Promise<boolean>): void;
+  // While a handler is registered, closing the window asks it; the window closes only when it
+  // answers true. Returns the function that removes the handler.
+  onCloseRequested?(handler: (() => boolean | Promise<boolean>) | null): () => void;
 }
 
 declare global {

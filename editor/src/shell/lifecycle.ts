@@ -332,6 +332,13 @@ export class ProjectLifecycle {
     return true;
   }
 
+  // A finished export leaves the document as saved as a save does (the package holds it).
+  async exportSucceeded(): Promise<void> {
+    const { project, projectPath } = this.state;
+    this.store.markSaved(project, projectPath);
+    await this.deleteSnapshot(projectPath);
+  }
+
   async deleteProject(summary: ProjectSummary): Promise<void> {
     const yes = await this.dialogs.confirm({
       title: "Delete project?",
@@ -385,26 +392,15 @@ export class ProjectLifecycle {
     this.store.restoreSnapshot(snapshot);
   }
 
-  // The window's close request: answers whether it may close right away.
+  // The window's close request: answers whether the window may close (the application then
+  // ends with code 0).
   async closeRequested(): Promise<boolean> {
     if (!this.state.unsaved) return true;
     const choice = await this.dialogs.askClose();
     if (choice === "cancel") return false;
-    if (choice === "save") {
-      // A failed save keeps the window open with its error; the snapshot stays for later.
-      if (!(await this.save())) return false;
-    } else {
-      await this.deleteSnapshot(this.state.projectPath);
-    }
-    await this.exit();
-    return false;
-  }
-
-  private async exit(): Promise<void> {
-    try {
-      await this.bridge?.process.exit(0);
-    } catch {
-      window.close();
-    }
+    // A failed save keeps the window open with its error, and its snapshot for the next start.
+    if (choice === "save") return this.save();
+    await this.deleteSnapshot(this.state.projectPath);
+    return true;
   }
 }

@@ -11,11 +11,16 @@ import { readBrowserProject } from "./projectFiles";
 import { SnapshotScheduler } from "./snapshotScheduler";
 import { EditorStore } from "./store";
 import { Notifier } from "./toasts";
+import { OnboardingFlagsStore } from "./onboarding";
 import { UpdateController } from "./updates";
 
-// Hooks other editor parts fill in (the hotspot properties panel owns deleting a hotspot).
+// What other editor parts offer the shell (the keyboard map and the getting-started guide call
+// these); a part that is not there leaves its hook empty.
 export interface ShellHooks {
   deleteSelectedHotspot?: () => void;
+  preview?: () => void;
+  openPanoramaInput?: () => void;
+  startPlacement?: (type: "navigation" | "info") => void;
 }
 
 export interface EditorServices {
@@ -29,6 +34,7 @@ export interface EditorServices {
   snapshots: SnapshotScheduler;
   layout: LayoutPreferences;
   updates: UpdateController;
+  onboarding: OnboardingFlagsStore;
   hooks: ShellHooks;
 }
 
@@ -51,5 +57,6 @@ export function createEditorServices(): EditorServices {
   const prefersDark = typeof matchMedia === "function" && matchMedia("(prefers-color-scheme: dark)").matches;
   const layout = new LayoutPreferences(storage, prefersDark);
   const updates = new UpdateController(bridge, notifier.notify);
-  return { desktop, bridge, storage, store, notifier, dialogs, lifecycle, snapshots, layout, updates, hooks: {} };
+  const onboarding = new OnboardingFlagsStore(storage);
+  return { desktop, bridge, storage, store, notifier, dialogs, lifecycle, snapshots, layout, updates, onboarding, hooks: {} };
 }

@@ -3,6 +3,7 @@ import { Download, FilePlus2, FolderOpen, LoaderCircle, PackageOpen, Pencil, Red
 import { useEditor, useObservable, useServices } from "../EditorContext";
 import { isApplePlatform, modifierLabel } from "../keyboard";
 import { projectDisplayName } from "../store";
+import { GettingStarted } from "./GettingStarted";
 
 export function TopBar() {
   const { lifecycle, store, updates } = useServices();
@@ -20,6 +21,7 @@ export function TopBar() {
         const current = store.getState().project;
         if (name !== current.name) store.commit({ ...current, name }, `Renamed project to ${name}`);
       }} />
+      <GettingStarted />
       <div className="toolbar" role="toolbar" aria-label="Project">
         {update.available && (
           <button

@@ -1,0 +1,294 @@
+// The editor shell in the real desktop window: saving, recovery snapshots, resuming, and the
+// close request, through the real host and its files on disk.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, afterEach, describe, expect, it } from "vitest";
+import { startDesktopApp, type DesktopApp } from "./support/desktop";
+
+// One home folder that outlives a window, so that a second start finds what the first left.
+function makeHome() {
+  const home = mkdtempSync(join(tmpdir(), "orbisk-editor-home-"));
+  const env = {
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    XDG_DATA_HOME: join(home, ".local/share"),
+  };
+  return { home, env, projectsRoot: join(home, "Documents", "Orbisk Studio", "Projects") };
+}
+
+const homes: string[] = [];
+let app: DesktopApp | undefined;
+
+afterEach(async () => {
+  await app?.close();
+  app = undefined;
+});
+afterAll(async () => {
+  // A window that closed itself may still be finishing its web process's cache writes.
+  await new Promise((r) => setTimeout(r, 1000));
+  for (const home of homes) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
+});
+
+async function start(env: Record<string, string>): Promise<DesktopApp> {
+  app = await startDesktopApp({ env });
+  return app;
+}
+
+const text = (a: DesktopApp, css: string) =>
+  a.page.execute<string | null>("return document.querySelector(arguments[0])?.textContent ?? null;", [css]);
+const title = (a: DesktopApp) => text(a, ".project-title-text");
+const toasts = (a: DesktopApp) =>
+  a.page.execute<string[]>("return [...document.querySelectorAll('.toast .toast-message')].map((e) => e.textContent);");
+
+async function untilTitle(a: DesktopApp, expected: string) {
+  await expect.poll(() => title(a), { timeout: 15_000 }).toBe(expected);
+}
+
+async function clickButton(a: DesktopApp, label: string) {
+  const clicked = await a.page.execute<boolean>(
+    `const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === arguments[0] || e.getAttribute('aria-label') === arguments[0]);
+     if (b) b.click();
+     return !!b;`,
+    [label],
+  );
+  if (!clicked) throw new Error(`no button ${label}`);
+}
+
+async function rename(a: DesktopApp, name: string) {
+  await a.page.click(await a.page.findElement(".project-title"));
+  await a.waitFor('input[aria-label="Rename project"]');
+  const field = await a.page.findElement('input[aria-label="Rename project"]');
+  // The field starts with the old name selected: typing replaces it, Enter renames.
+  await a.page.sendKeys(field, `${name}\uE007`);
+  await untilTitle(a, `${name} *`);
+}
+
+// The window manager's close button: WM_DELETE_WINDOW sent to the main window.
+function requestWindowClose() {
+  const ids = execFileSync("xdotool", ["search", "--name", "^Orbisk Studio$"], { encoding: "utf8" }).trim().split("\n");
+  const script = `
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+# Windows of the same name that take no such message (or are gone) are skipped, not fatal.
+ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+x.XSetErrorHandler(ignore)
+d = x.XOpenDisplay(None)
+for w in sys.argv[1:]:
+    e = Event()
+    e.xclient.type = 33
+    e.xclient.window = int(w)
+    e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+    e.xclient.format = 32
+    e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+    x.XSendEvent(d, int(w), 0, 0, ctypes.byref(e))
+x.XSync(d, 0)
+`;
+  execFileSync("python3", ["-c", script, ...ids], { stdio: ["ignore", "pipe", "pipe"] });
+}
+
+function windowOpen(): boolean {
+  try {
+    return execFileSync("xdotool", ["search", "--name", "^Orbisk Studio$"], { encoding: "utf8" }).trim() !== "";
+  } catch {
+    return false;
+  }
+}
+
+function writeProject(projectsRoot: string, folder: string, document: Record<string, unknown>, snapshot?: Record<string, unknown>) {
+  const dir = join(projectsRoot, folder);
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, "project.json"), JSON.stringify(document, null, 2));
+  if (snapshot) writeFileSync(join(dir, "project.recovery.json"), JSON.stringify(snapshot, null, 2));
+  return join(dir, "project.json");
+}
+
+function tour(name: string, updatedAt: string) {
+  return {
+    schemaVersion: 1,
+    id: "project-harbour",
+    name,
+    createdAt: "2026-01-01T00:00:00.000Z",
+    updatedAt,
+    scenes: [{ id: "scene-quay", name: "Quay", panoramaAssetId: "asset-quay", hotspots: [] }],
+    assets: [{ id: "asset-quay", name: "quay.jpg", kind: "panorama", relativePath: "assets/quay.jpg", sizeBytes: 4 }],
+    floorplans: [],
+    settings: {},
+    theme: { primaryColor: "#18181b", secondaryColor: "#334155", accentColor: "#f59e0b", hotspotStyle: "circle" },
+  };
+}
+
+describe("desktop window: saving and snapshots", () => {
+  it("gives the sample a project folder on its first save, with its inline model written into assets", async () => {
+    const { home, env, projectsRoot } = makeHome();
+    homes.push(home);
+    const a = await start(env);
+    await untilTitle(a, "Orbisk Studio Showcase");
+    expect(await text(a, ".brand-runtime")).toBe("Desktop runtime");
+    await a.page.click(await a.page.findElement(".sidebar .nav-list .nav-item:first-child"));
+    await a.waitFor(".recent-card .empty-state");
+    expect(await text(a, ".recent-card .empty-title")).toBe("No projects yet");
+
+    await clickButton(a, "Save project");
+    const projectFile = join(projectsRoot, "orbisk-studio-showcase", "project.json");
+    await expect.poll(() => existsSync(projectFile), { timeout: 15_000 }).toBe(true);
+    await untilTitle(a, "Orbisk Studio Showcase");
+    await expect.poll(() => toasts(a), { timeout: 10_000 }).toContain(`Saved to ${projectFile}`);
+
+    const stored = JSON.parse(readFileSync(projectFile, "utf8"));
+    const model = stored.assets.find((asset: { id: string }) => asset.id === "asset-qled-tv-model");
+    expect(model.relativePath).toBe("assets/asset-qled-tv-model-qled-tv-exploded.glb");
+    expect(model.dataUrl).toBeUndefined();
+    expect(model.filePath).toBeUndefined();
+    const glb = readFileSync(join(projectsRoot, "orbisk-studio-showcase", model.relativePath));
+    expect(glb.subarray(0, 4).toString("latin1")).toBe("glTF");
+    expect(model.sizeBytes).toBe(glb.length);
+    // The placeholder panorama never had a file and keeps its path.
+    expect(stored.assets.find((asset: { id: string }) => asset.id === "asset-panorama-placeholder").relativePath).toBe(
+      "images/placeholder.jpg",
+    );
+    // Nothing was written under the sample path, in any form.
+    expect(readdirSync(process.cwd()).filter((name) => name.includes("OrbiskStudio"))).toEqual([]);
+    expect(readdirSync(join(projectsRoot, "orbisk-studio-showcase")).sort()).toEqual(["assets", "project.json"]);
+
+    // The project is listed, and is the open one.
+    await a.page.click(await a.page.findElement(".sidebar .nav-list .nav-item:first-child"));
+    await a.waitFor(`.project-row.current[data-path="${projectFile}"]`);
+
+    // A change is kept as a snapshot two seconds later; saving removes it.
+    const snapshot = join(projectsRoot, "orbisk-studio-showcase", "project.recovery.json");
+    await rename(a, "Showcase, edited");
+    await expect.poll(() => existsSync(snapshot), { timeout: 8_000 }).toBe(true);
+    const kept = JSON.parse(readFileSync(snapshot, "utf8"));
+    expect(kept.name).toBe("Showcase, edited");
+    expect(kept.assets.some((asset: { dataUrl?: string }) => asset.dataUrl)).toBe(false);
+
+    const before = statSync(projectFile).mtimeMs;
+    await clickButton(a, "Save project");
+    await untilTitle(a, "Showcase, edited");
+    await expect.poll(() => existsSync(snapshot), { timeout: 10_000 }).toBe(false);
+    expect(JSON.parse(readFileSync(projectFile, "utf8")).name).toBe("Showcase, edited");
+    expect(statSync(projectFile).mtimeMs).toBeGreaterThanOrEqual(before);
+    writeFileSync("/tmp/orbisk-desktop-editor.png", await a.page.screenshotPng());
+  });
+
+  it("resumes the newest project at start-up and offers back the snapshot an earlier run left", async () => {
+    const { home, env, projectsRoot } = makeHome();
+    homes.push(home);
+    writeProject(projectsRoot, "older", tour("Older tour", "2026-01-01T00:00:00.000Z"));
+    await new Promise((r) => setTimeout(r, 1100));
+    const harbour = writeProject(projectsRoot, "harbour", tour("Harbour", "2026-03-01T00:00:00.000Z"));
+
+    // First run: an unsaved change, written as a snapshot, then the window goes away unsaved.
+    let a = await start(env);
+    await untilTitle(a, "Harbour");
+    await expect.poll(() => toasts(a), { timeout: 10_000 }).toContain("Resumed Harbour");
+    await rename(a, "Harbour, unsaved");
+    const snapshot = join(projectsRoot, "harbour", "project.recovery.json");
+    await expect.poll(() => existsSync(snapshot), { timeout: 8_000 }).toBe(true);
+    await a.close();
+    app = undefined;
+
+    // Second run: the snapshot is newer than the project and is offered.
+    a = await start(env);
+    await a.waitFor("#confirm-title");
+    expect(await text(a, "#confirm-title")).toBe("Recover unsaved changes?");
+    expect(await text(a, "#confirm-message")).toMatch(
+      /^Orbisk Studio closed before your latest changes to "Harbour" were saved \(last edited .+\)\. Restore them\?$/,
+    );
+    await clickButton(a, "Restore changes");
+    await untilTitle(a, "Harbour, unsaved *");
+    expect(await toasts(a)).toContain("Restored unsaved changes - save to keep them");
+    // Restoring does not save: the project file is as it was.
+    expect(JSON.parse(readFileSync(harbour, "utf8")).name).toBe("Harbour");
+
+    // Opening another managed project asks first; continuing drops the snapshot.
+    await a.page.click(await a.page.findElement(".sidebar .nav-list .nav-item:first-child"));
+    await a.waitFor('.project-row[data-path$="older/project.json"]');
+    await a.page.click(await a.page.findElement('.project-row[data-path$="older/project.json"] .project-open'));
+    await a.waitFor("#confirm-title");
+    expect(await text(a, "#confirm-message")).toBe("You have unsaved changes. Open a project and discard changes?");
+    await clickButton(a, "Continue");
+    await untilTitle(a, "Older tour");
+    await expect.poll(() => existsSync(snapshot), { timeout: 10_000 }).toBe(false);
+  });
+
+  it("drops a snapshot that is not newer than its project without asking", async () => {
+    const { home, env, projectsRoot } = makeHome();
+    homes.push(home);
+    writeProject(projectsRoot, "harbour", tour("Harbour", "2026-03-01T00:00:00.000Z"), tour("Stale", "2026-03-01T00:00:00.000Z"));
+    const a = await start(env);
+    await untilTitle(a, "Harbour");
+    const snapshot = join(projectsRoot, "harbour", "project.recovery.json");
+    await expect.poll(() => existsSync(snapshot), { timeout: 10_000 }).toBe(false);
+    expect(await a.page.execute<boolean>("return !!document.querySelector('.dialog');")).toBe(false);
+  });
+});
+
+describe("desktop window: closing with unsaved changes", () => {
+  it("asks before closing: Cancel keeps the window, a failed save keeps it too, Don't save closes", async () => {
+    const { home, env, projectsRoot } = makeHome();
+    homes.push(home);
+    const harbour = writeProject(projectsRoot, "harbour", tour("Harbour", "2026-03-01T00:00:00.000Z"));
+    const a = await start(env);
+    await untilTitle(a, "Harbour");
+
+    // Nothing unsaved yet is not asked about; so make a change first.
+    await rename(a, "Harbour, edited");
+    const snapshot = join(projectsRoot, "harbour", "project.recovery.json");
+    await expect.poll(() => existsSync(snapshot), { timeout: 8_000 }).toBe(true);
+
+    requestWindowClose();
+    await a.waitFor("#close-title");
+    expect(await text(a, "#close-title")).toBe("Save changes before closing?");
+    expect(await text(a, "#close-message")).toBe("You have unsaved changes. If you close now without saving, they'll be lost.");
+    await clickButton(a, "Cancel");
+    await expect.poll(() => a.page.execute<boolean>("return !document.querySelector('#close-title');")).toBe(true);
+    expect(windowOpen()).toBe(true);
+    expect(await title(a)).toBe("Harbour, edited *");
+
+    // The project file cannot be written (a folder took its name): the window stays with the error.
+    rmSync(harbour);
+    mkdirSync(harbour);
+    requestWindowClose();
+    await a.waitFor("#close-title");
+    await clickButton(a, "Save and close");
+    await expect.poll(() => toasts(a), { timeout: 10_000 }).toContain("Save failed");
+    expect(windowOpen()).toBe(true);
+    expect(await title(a)).toBe("Harbour, edited *");
+    expect(existsSync(snapshot)).toBe(true);
+
+    requestWindowClose();
+    await a.waitFor("#close-title");
+    await clickButton(a, "Don't save");
+    await expect.poll(() => windowOpen(), { timeout: 15_000 }).toBe(false);
+    expect(existsSync(snapshot)).toBe(false);
+  });
+
+  it("saves and closes", async () => {
+    const { home, env, projectsRoot } = makeHome();
+    homes.push(home);
+    const harbour = writeProject(projectsRoot, "harbour", tour("Harbour", "2026-03-01T00:00:00.000Z"));
+    const a = await start(env);
+    await untilTitle(a, "Harbour");
+    await rename(a, "Harbour, saved on close");
+    requestWindowClose();
+    await a.waitFor("#close-title");
+    await clickButton(a, "Save and close");
+    await expect.poll(() => windowOpen(), { timeout: 15_000 }).toBe(false);
+    expect(JSON.parse(readFileSync(harbour, "utf8")).name).toBe("Harbour, saved on close");
+  });
+});
