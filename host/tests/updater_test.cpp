@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/deployment_settings.hpp"
 #include "temp_home.hpp"
 #include "updater/manifest.hpp"
 #include "updater/update_error.hpp"
@@ -392,4 +393,29 @@ TEST_F(UpdateFlowTest, RefusesUnsafeOrBrokenSources) {
     EXPECT_THROW(downloadUpdate(small, *offer), UpdateError);
     EXPECT_TRUE(!fs::exists(config.downloadDir) || fs::is_empty(config.downloadDir));
     EXPECT_EQ(slurp(target), "#!/bin/sh\necho 1.3.4\n");
+}
+
+// The environment may redirect the updater only in a window started for automation.
+TEST_F(UpdateFlowTest, EnvironmentOverridesNeedTheTestHooks) {
+    setenv("ORBISK_UPDATE_ENDPOINT", "http://127.0.0.1:9/updates/latest.json", 1);
+    setenv("ORBISK_UPDATE_PUBLIC_KEY", "planted", 1);
+    const UpdaterConfig production = configFromDeployment(false, target);
+    EXPECT_EQ(production.endpoint, "https://" + std::string(orbisk::deployment::kUpdateHost) + "/updates/latest.json");
+    EXPECT_EQ(production.publicKey, orbisk::deployment::kUpdatePublicKey);
+    EXPECT_FALSE(production.transfer.allowLoopbackHttp);
+    EXPECT_EQ(production.currentVersion, "1.3.4");
+    EXPECT_EQ(production.downloadDir, home / ".cache" / "app.orbisk.studio" / "updates");
+    EXPECT_EQ(production.target, target);
+
+    const UpdaterConfig automated = configFromDeployment(true, target);
+    if (orbisk::deployment::kUpdaterTestHooks) {
+        EXPECT_EQ(automated.endpoint, "http://127.0.0.1:9/updates/latest.json");
+        EXPECT_EQ(automated.publicKey, "planted");
+        EXPECT_TRUE(automated.transfer.allowLoopbackHttp);
+    } else {
+        EXPECT_EQ(automated.endpoint, production.endpoint);
+        EXPECT_FALSE(automated.transfer.allowLoopbackHttp);
+    }
+    unsetenv("ORBISK_UPDATE_ENDPOINT");
+    unsetenv("ORBISK_UPDATE_PUBLIC_KEY");
 }
