@@ -59,8 +59,13 @@ export class DesktopApp {
       /* the window may already be gone */
     }
     this.driver.process.kill();
-    // The web process may still be writing its caches for a moment after the session ends.
-    rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    // The web process may still be writing its caches for a moment after the session ends;
+    // a folder left behind in the temporary directory is harmless, a failed test for it is not.
+    try {
+      rmSync(this.home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    } catch {
+      /* left for the system's temporary-file cleaning */
+    }
   }
 }
 
