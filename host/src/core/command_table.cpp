@@ -75,47 +75,35 @@ std::string expectedName(const TypeSpec& type) {
 }
 
 Json decodeRecord(const TypeSpec& type, const Json& value) {
+    if (!value.is_object() && !value.is_array()) wrongType(type, value);
+    if (value.is_array() && value.size() > type.fields.size()) {
+        throw BridgeError("invalid length " + std::to_string(value.size()) + ", expected at most " +
+                          std::to_string(type.fields.size()) + " fields of record " + type.recordName);
+    }
     Json out = Json::object();
-    if (value.is_object()) {
-        for (const FieldSpec& f : type.fields) {
-            auto it = value.find(f.name);
-            bool present = it != value.end() && !(it->is_null() && (f.defaultValue || f.mayBeAbsent));
-            if (present) {
-                try {
-                    out[f.name] = decodeValue(*f.type, *it);
-                } catch (const BridgeError& e) {
-                    throw BridgeError("field `" + f.name + "`: " + e.what());
-                }
-            } else if (f.defaultValue) {
-                out[f.name] = *f.defaultValue;
-            } else if (!f.mayBeAbsent) {
-                throw BridgeError("missing field `" + f.name + "`");
+    for (std::size_t i = 0; i < type.fields.size(); ++i) {
+        const FieldSpec& f = type.fields[i];
+        // An object names its fields; an array gives them in declaration order.
+        const Json* given = nullptr;
+        if (value.is_object()) {
+            if (auto it = value.find(f.name); it != value.end()) given = &*it;
+        } else if (i < value.size()) {
+            given = &value[i];
+        }
+        if (given && given->is_null() && (f.defaultValue || f.mayBeAbsent)) given = nullptr;
+        if (given) {
+            try {
+                out[f.name] = decodeValue(*f.type, *given);
+            } catch (const BridgeError& e) {
+                throw BridgeError("field `" + f.name + "`: " + e.what());
             }
+        } else if (f.defaultValue) {
+            out[f.name] = *f.defaultValue;
+        } else if (!f.mayBeAbsent) {
+            throw BridgeError("missing field `" + f.name + "`");
         }
-        return out;
     }
-    if (value.is_array()) {
-        if (value.size() > type.fields.size()) {
-            throw BridgeError("invalid length " + std::to_string(value.size()) + ", expected at most " +
-                              std::to_string(type.fields.size()) + " fields of record " + type.recordName);
-        }
-        for (std::size_t i = 0; i < type.fields.size(); ++i) {
-            const FieldSpec& f = type.fields[i];
-            if (i < value.size() && !(value[i].is_null() && (f.defaultValue || f.mayBeAbsent))) {
-                try {
-                    out[f.name] = decodeValue(*f.type, value[i]);
-                } catch (const BridgeError& e) {
-                    throw BridgeError("field `" + f.name + "`: " + e.what());
-                }
-            } else if (f.defaultValue) {
-                out[f.name] = *f.defaultValue;
-            } else if (!f.mayBeAbsent) {
-                throw BridgeError("missing field `" + f.name + "`");
-            }
-        }
-        return out;
-    }
-    wrongType(type, value);
+    return out;
 }
 
 }  // namespace
