@@ -238,6 +238,67 @@ describe("desktop window: saving and snapshots", () => {
   });
 });
 
+// Types into the native file chooser titled title, the way an author would: the location, Enter.
+async function chooseInFileDialog(title: string, path: string) {
+  let id = "";
+  await expect
+    .poll(() => {
+      try {
+        id = execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${title}$`], { encoding: "utf8" }).trim().split("\n")[0];
+      } catch {
+        id = "";
+      }
+      return id;
+    }, { timeout: 15_000 })
+    .not.toBe("");
+  await new Promise((r) => setTimeout(r, 500));
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+l"]);
+  execFileSync("xdotool", ["type", "--delay", "20", path]);
+  await new Promise((r) => setTimeout(r, 300));
+  execFileSync("xdotool", ["key", "--clearmodifiers", "Return"]);
+}
+
+describe("desktop window: opening a project file", () => {
+  it("opens a file chosen in the open dialog, with its media reachable from the page", async () => {
+    const { home, env } = makeHome();
+    homes.push(home);
+    const folder = join(home, "Tours", "lobby");
+    mkdirSync(join(folder, "assets"), { recursive: true });
+    // A 1 x 1 PNG as the scene's panorama.
+    const png = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==", "base64");
+    writeFileSync(join(folder, "assets", "quay.png"), png);
+    const document = { ...tour("Lobby walk", "2026-03-01T00:00:00.000Z"), futureField: [1, 2] };
+    document.assets = [{ id: "asset-quay", name: "quay.png", kind: "panorama", relativePath: "assets/quay.png", sizeBytes: png.length }];
+    writeFileSync(join(folder, "project.json"), JSON.stringify(document, null, 2));
+
+    const a = await start(env);
+    await untilTitle(a, "Orbisk Studio Showcase");
+    await a.page.click(await a.page.findElement(".open-project-button"));
+    await chooseInFileDialog("Open project", join(folder, "project.json"));
+    await untilTitle(a, "Lobby walk");
+    await expect.poll(() => toasts(a), { timeout: 10_000 }).toContain("Opened Lobby walk");
+
+    const loaded = await a.page.executeAsync<{ width: number } | { error: string }>(
+      `const [file, done] = arguments;
+       const image = new Image();
+       image.onload = () => done({ width: image.naturalWidth });
+       image.onerror = () => done({ error: "not loadable" });
+       image.src = window.__SHELL__.convertFileSrc(file);`,
+      [join(folder, "assets", "quay.png")],
+    );
+    expect(loaded).toMatchObject({ width: 1 });
+
+    // Saving writes the stored form back: unknown fields kept, run-time fields left out.
+    await rename(a, "Lobby walk 2");
+    await clickButton(a, "Save project");
+    await untilTitle(a, "Lobby walk 2");
+    const saved = JSON.parse(readFileSync(join(folder, "project.json"), "utf8"));
+    expect(saved.futureField).toEqual([1, 2]);
+    expect(saved.assets[0]).toEqual({ id: "asset-quay", name: "quay.png", kind: "panorama", relativePath: "assets/quay.png", sizeBytes: png.length });
+  });
+});
+
 describe("desktop window: closing with unsaved changes", () => {
   it("asks before closing: Cancel keeps the window, a failed save keeps it too, Don't save closes", async () => {
     const { home, env, projectsRoot } = makeHome();

@@ -120,5 +120,6 @@ export const hostCommands = {
   deleteRecoveryFile: (path: string) => invokeHost<null>("delete_recovery_file", { path }),
   saveImportedAsset: (projectPath: string, fileName: string, base64Contents: string) =>
     invokeHost<ImportedAssetResponse>("save_imported_asset", { request: { projectPath, fileName, base64Contents } }),
+  getProjectsRootDir: () => invokeHost<string>("get_projects_root_dir"),
   getAppInfo: () => invokeHost<{ name: string; version: string; platform: string }>("get_app_info"),
 };

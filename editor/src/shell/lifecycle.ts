@@ -13,6 +13,7 @@ import {
   desktopSnapshots,
   loadProjectFile,
   parseBrowserProject,
+  projectFolderOf,
   readBrowserProject,
   saveProjectFile,
   writeBrowserProject,
@@ -201,8 +202,10 @@ export class ProjectLifecycle {
     let choice: string | string[] | null;
     try {
       choice = await this.bridge.dialog.open({
+        title: "Open project",
         multiple: false,
         directory: false,
+        defaultPath: await this.openDialogFolder(),
         filters: [{ name: "VR Tour project", extensions: ["json"] }],
       });
     } catch (error) {
@@ -212,6 +215,18 @@ export class ProjectLifecycle {
     const path = Array.isArray(choice) ? (choice.length === 1 ? choice[0] : null) : choice;
     if (typeof path !== "string" || !path) return;
     await this.openPath(path, approval);
+  }
+
+  // The open dialog starts beside the open project, else in the projects folder.
+  private async openDialogFolder(): Promise<string | undefined> {
+    const path = this.state.projectPath;
+    if (path !== SAMPLE_PATH && /[\\/]/.test(path)) return projectFolderOf(path);
+    try {
+      const root = await hostCommands.getProjectsRootDir();
+      return typeof root === "string" && root ? root : undefined;
+    } catch {
+      return undefined;
+    }
   }
 
   async openManagedProject(summary: ProjectSummary): Promise<void> {
