@@ -238,6 +238,44 @@ describe("desktop window: saving and snapshots", () => {
   });
 });
 
+describe("desktop window: new and deleted projects", () => {
+  it("suggests a free name, refuses a taken one, and replaces a deleted open project with a new one", async () => {
+    const { home, env, projectsRoot } = makeHome();
+    homes.push(home);
+    writeProject(projectsRoot, "untitled", tour("Untitled VR Tour", "2026-01-01T00:00:00.000Z"));
+    const harbour = writeProject(projectsRoot, "harbour", tour("Harbour", "2026-03-01T00:00:00.000Z"));
+    const a = await start(env);
+    await expect.poll(async () => (await toasts(a)).some((t) => t.startsWith("Resumed ")), { timeout: 15_000 }).toBe(true);
+
+    await a.page.click(await a.page.findElement(".new-project-button"));
+    await a.waitFor('input[aria-label="Project name"]');
+    const field = 'input[aria-label="Project name"]';
+    expect(await a.page.execute<string>("return document.querySelector(arguments[0]).value;", [field])).toBe("Untitled VR Tour 2");
+    await a.page.sendKeys(await a.page.findElement(field), "Harbour");
+    await a.waitFor("#prompt-problem");
+    expect(await text(a, "#prompt-problem")).toBe("A project with this name already exists");
+    expect(await a.page.execute<boolean>("return document.querySelector('.prompt-form button[type=submit]').disabled;")).toBe(true);
+    await a.page.sendKeys(await a.page.findElement(field), " Lights\uE007");
+    await untilTitle(a, "Harbour Lights");
+    const created = join(projectsRoot, "harbour-lights", "project.json");
+    expect(JSON.parse(readFileSync(created, "utf8")).name).toBe("Harbour Lights");
+
+    // Deleting the open project leaves a new, unsaved-to-disk project open.
+    await a.page.click(await a.page.findElement(".sidebar .nav-list .nav-item:first-child"));
+    await a.waitFor(`.project-row.current[data-path="${created}"]`);
+    await a.page.click(await a.page.findElement('button[aria-label="Delete Harbour Lights"]'));
+    await a.waitFor("#confirm-title");
+    expect(await text(a, "#confirm-message")).toBe(
+      'Delete "Harbour Lights" and all its 0 scenes? This removes the project folder from disk and cannot be undone.',
+    );
+    await a.page.click(await a.page.findElement(".dialog .danger-solid"));
+    await untilTitle(a, "Untitled VR Tour");
+    await expect.poll(() => toasts(a), { timeout: 10_000 }).toContain("Deleted Harbour Lights");
+    expect(existsSync(join(projectsRoot, "harbour-lights"))).toBe(false);
+    expect(existsSync(harbour)).toBe(true);
+  });
+});
+
 // Types into the native file chooser titled title, the way an author would: the location, Enter.
 async function chooseInFileDialog(title: string, path: string) {
   let id = "";
