@@ -59,9 +59,16 @@ export function GettingStarted() {
 
   return (
     <div className="guide" ref={root}>
-      <button type="button" className="guide-pill" aria-expanded={open} onClick={() => setOpen((value) => !value)}>
+      <button
+        type="button"
+        className="guide-pill"
+        aria-expanded={open}
+        aria-label={`Getting started, ${done} of ${steps.length} done`}
+        title="Getting started"
+        onClick={() => setOpen((value) => !value)}
+      >
         <Rocket size={14} aria-hidden="true" />
-        Getting started
+        <span className="guide-label">Getting started</span>
         <span className="guide-count">
           {done}/{steps.length}
         </span>

@@ -1,12 +1,12 @@
 import { useEffect, useRef, useState } from "react";
-import { Download, FilePlus2, FolderOpen, LoaderCircle, PackageOpen, Pencil, Redo2, Save, Undo2 } from "lucide-react";
+import { Download, Eye, FilePlus2, FolderOpen, LoaderCircle, PackageOpen, Pencil, Redo2, Save, Undo2 } from "lucide-react";
 import { useEditor, useObservable, useServices } from "../EditorContext";
 import { isApplePlatform, modifierLabel } from "../keyboard";
 import { projectDisplayName } from "../store";
 import { GettingStarted } from "./GettingStarted";
 
 export function TopBar() {
-  const { lifecycle, store, updates } = useServices();
+  const { desktop, hooks, lifecycle, store, updates } = useServices();
   const project = useEditor((state) => state.project);
   const unsaved = useEditor((state) => state.unsaved);
   const busy = useEditor((state) => state.busy);
@@ -62,6 +62,18 @@ export function TopBar() {
           {busy ? <LoaderCircle size={16} className="spin" aria-hidden="true" /> : <Save size={16} aria-hidden="true" />}
           {busy ? "Saving..." : "Save"}
         </button>
+        {desktop && hooks.preview && (
+          <button
+            type="button"
+            className="button ghost-button"
+            disabled={busy}
+            title="Build the tour and open it in your browser, exactly as visitors will see it"
+            onClick={() => hooks.preview?.()}
+          >
+            <Eye size={16} aria-hidden="true" />
+            Preview
+          </button>
+        )}
         <button type="button" className="button primary" onClick={() => store.showWorkspace("export")}>
           <PackageOpen size={16} aria-hidden="true" />
           Export
