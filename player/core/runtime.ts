@@ -8,12 +8,13 @@ import { sceneIdFromLocation, viewFromLocation, locationForScene, shareUrlForVie
 import { iconBody, strokeSvg } from "./iconMarkup";
 import { createModuleLoader, createModuleUrl, type Three } from "./modules";
 import { createPanoramaLoader, PANORAMA_IMAGE_FAILED, type PanoramaVariant } from "./panorama";
-import { createSceneOpener, type OpenSceneOptions } from "./sceneOpen";
+import { createEarlyView } from "./earlyView";
+import { createSceneOpener, startingView, type OpenSceneOptions } from "./sceneOpen";
 import { seams } from "./seams";
 import { PanoramaTextureCache } from "./textureCache";
 import { clamp, easeInOutQuad, finiteOr } from "./utils";
 import { createVideoPanoramas } from "./video";
-import { createViewer, type Viewer } from "./viewer";
+import { createViewer, preparePanoramaTexture, type Viewer } from "./viewer";
 import { installPluginHooks } from "../plugins/hooks";
 
 export interface InlineInputs {
@@ -35,6 +36,7 @@ const THEME_STORAGE_KEY = "lumoraTheme";
 const MOTION_REFUSED = "Motion access was not allowed - you can still swipe to look around";
 const MOTION_ON = "Move your phone to look around";
 const START_FAILED = "Could not start the tour viewer.";
+const EARLY_PREVIEW_WAIT_MS = 400;
 
 type Theme = "dark" | "light";
 
@@ -120,9 +122,8 @@ function mediaMatches(query: string): boolean {
   }
 }
 
-// The renderer's context is made up front so the device's texture limit is known before three.js has
-// loaded, and the start scene's pictures can be fetched in parallel with it.
-function createEarlyContext(canvas: HTMLCanvasElement): WebGL2RenderingContext | null {
+/** The context the renderer would make itself on the canvas (three.js r167's attributes, antialiased). */
+function createRendererContext(canvas: HTMLCanvasElement): WebGL2RenderingContext | null {
   try {
     return canvas.getContext("webgl2", {
       alpha: false,
@@ -186,6 +187,7 @@ export function startPlayer(inputs: InlineInputs): TourCore {
   let motionOn = false;
   let motionAnchor: number | null = null;
   let fadeLayer: HTMLElement | null = null;
+  let panoramaDrawn = false;
 
   const isVrActive = () => seams.vr.isDesktopStereo() || Boolean(viewer?.renderer.xr.isPresenting);
   const isLoadingShown = () => !el.loading.hidden;
@@ -248,9 +250,9 @@ export function startPlayer(inputs: InlineInputs): TourCore {
   applyTheme(storedTheme() ?? (project.viewer?.defaultTheme === "light" ? "light" : "dark"));
 
   // ---- textures and panoramas -----------------------------------------------------------------
-  const earlyContext = createEarlyContext(el.canvas);
-  const earlyMaxTextureSize = earlyContext ? Number(earlyContext.getParameter(earlyContext.MAX_TEXTURE_SIZE)) || 4096 : 4096;
-  const prefersLightPanoramas = () => (viewer ? viewer.maxTextureSize() : earlyMaxTextureSize) < 8192 || coarsePointer;
+  // Before the renderer exists its texture limit is unknown; the first scene's picture is then chosen by
+  // the pointer alone, so a desktop fetches the full picture while three.js is still loading.
+  const prefersLightPanoramas = () => coarsePointer || (viewer !== null && viewer.maxTextureSize() < 8192);
   const crossOrigin = isFilePage ? null : "anonymous";
 
   function isTainted(image: HTMLImageElement): boolean {
@@ -269,6 +271,20 @@ export function startPlayer(inputs: InlineInputs): TourCore {
     }
   }
 
+  /**
+   * A decoded picture ready for upload. An image bitmap holds its pixels already decoded, which makes the
+   * upload of a full-size panorama several times faster than from the image element.
+   */
+  function loadPicture(address: string, decoded?: Promise<HTMLImageElement>): Promise<TexImageSource> {
+    return (decoded ?? loadImageElement(address)).then((image) => {
+      if (typeof createImageBitmap !== "function") return image;
+      return createImageBitmap(image).then(
+        (bitmap) => bitmap,
+        () => image,
+      );
+    });
+  }
+
   function loadImageElement(address: string): Promise<HTMLImageElement> {
     const image = new Image();
     if (crossOrigin !== null && !/^(data|blob):/i.test(address)) image.crossOrigin = crossOrigin;
@@ -285,30 +301,28 @@ export function startPlayer(inputs: InlineInputs): TourCore {
     );
   }
 
-  function prepareTexture(texture: ThreeModule.Texture): ThreeModule.Texture {
-    if (viewer) return viewer.preparePanoramaTexture(texture);
-    const THREE = three!;
-    texture.colorSpace = THREE.SRGBColorSpace;
-    texture.generateMipmaps = false;
-    texture.minFilter = THREE.LinearFilter;
-    texture.magFilter = THREE.LinearFilter;
-    texture.flipY = false;
-    texture.needsUpdate = true;
-    return texture;
+  function disposeTexture(texture: ThreeModule.Texture): void {
+    texture.dispose();
+    const image = texture.image as { close?: () => void } | null;
+    if (image && typeof ImageBitmap !== "undefined" && image instanceof ImageBitmap) image.close();
   }
 
-  async function loadTexture(address: string, early?: Promise<HTMLImageElement>): Promise<ThreeModule.Texture> {
-    const image = await (early ?? loadImageElement(address));
+  function prepareTexture(texture: ThreeModule.Texture): ThreeModule.Texture {
+    return preparePanoramaTexture(three!, texture);
+  }
+
+  async function loadTexture(address: string, early?: Promise<TexImageSource>): Promise<ThreeModule.Texture> {
+    const image = await (early ?? loadPicture(address));
     const THREE = await modules.loadThree();
     three = THREE;
     return prepareTexture(new THREE.Texture(image));
   }
 
-  const earlyPreviews = new Map<string, Promise<HTMLImageElement>>();
+  const earlyPreviews = new Map<string, Promise<TexImageSource>>();
 
   const cache = new PanoramaTextureCache<ThreeModule.Texture>(
     (address) => loadTexture(address),
-    (texture) => (viewer ? viewer.releaseTexture(texture) : texture.dispose()),
+    (texture) => (viewer ? viewer.releaseTexture(texture) : disposeTexture(texture)),
     (assetId) => assetId === state.activePanoramaAssetId || Boolean(viewer?.displayedAssetIds().includes(assetId)),
   );
 
@@ -334,25 +348,38 @@ export function startPlayer(inputs: InlineInputs): TourCore {
       earlyPreviews.delete(address);
       return loadTexture(address, early);
     },
-    releaseTexture: (texture) => (viewer ? viewer.releaseTexture(texture) : texture.dispose()),
+    releaseTexture: (texture) => (viewer ? viewer.releaseTexture(texture) : disposeTexture(texture)),
     showTexture: (texture, assetId) => viewer?.showPanoramaTexture(texture, assetId),
     stopPanoramaVideo: video.stopPanoramaVideo,
     loadVideoPanorama: video.loadVideoPanorama,
     showError,
   });
 
-  /** Starts fetching the first scene's pictures while three.js is still loading. */
-  function warmFirstScene(scene: Scene | undefined): void {
+  const earlyView = createEarlyView(el.stage, view);
+  let earlyPreviewSettled: Promise<void> = Promise.resolve();
+
+  /**
+   * Starts fetching the first scene's preview while three.js is still loading, and shows it on the early
+   * view as soon as it is decoded if the renderer has not drawn the scene by then.
+   */
+  function warmFirstPreview(scene: Scene | undefined): void {
     const asset = activeAssetFor(scene);
     if (!scene || !asset || isVideoPanorama(asset)) return;
     const previewAsset = assetById(variants[asset.id]?.preview);
     const previewAddress = previewAsset ? sourceForAsset(previewAsset) : "";
-    if (previewAddress) {
-      const early = loadImageElement(previewAddress);
-      early.catch(() => undefined);
-      earlyPreviews.set(previewAddress, early);
-    }
-    panoramas.preloadScenePanorama(scene);
+    if (!previewAddress) return;
+    const image = loadImageElement(previewAddress);
+    earlyPreviews.set(previewAddress, loadPicture(previewAddress, image));
+    // The early view reads the image element itself: its pixels are at hand without the GPU.
+    const shown = image.then(
+      (picture) => {
+        const stillFirst = state.activeScene === null || state.activeScene.id === scene.id;
+        if (stillFirst && !panoramaDrawn && !isVrActive() && el.error.hidden && earlyView.show(scene.id, picture)) hideLoading();
+      },
+      () => undefined,
+    );
+    // A slow preview holds up nothing else for long.
+    earlyPreviewSettled = Promise.race([shown, new Promise<void>((resolve) => window.setTimeout(resolve, EARLY_PREVIEW_WAIT_MS))]);
   }
 
   // ---- preloading -----------------------------------------------------------------------------
@@ -381,6 +408,7 @@ export function startPlayer(inputs: InlineInputs): TourCore {
   function updateCamera(): void {
     view.pitch = clamp(view.pitch, -75, 75);
     viewer?.updateCamera();
+    earlyView.redraw();
   }
   function resizeRenderer(): void {
     viewer?.resizeRenderer();
@@ -471,6 +499,7 @@ export function startPlayer(inputs: InlineInputs): TourCore {
     dipToBlack: (ms) => seams.vr.dipToBlack(ms),
     fadeBackIn: (ms) => seams.vr.fadeBackIn(ms),
     makeCurrent: (scene) => {
+      if (!earlyView.showsScene(scene.id)) earlyView.remove();
       state.activeSceneId = scene.id;
       state.activeScene = scene;
       el.sceneName.textContent = typeof scene.name === "string" ? scene.name : "";
@@ -482,7 +511,7 @@ export function startPlayer(inputs: InlineInputs): TourCore {
       seams.chrome.onSceneOpened(scene);
     },
     closeMessagePanel: () => seams.panel.closeMessagePanel(),
-    isScenePanoramaLoaded: panoramas.isScenePanoramaLoaded,
+    isScenePanoramaLoaded: (scene) => panoramas.isScenePanoramaLoaded(scene) || earlyView.showsScene(scene.id),
     showLoading,
     hideLoading,
     showError,
@@ -723,6 +752,10 @@ export function startPlayer(inputs: InlineInputs): TourCore {
     if (stereo) seams.vr.renderStereo();
     else if (seams.welcome.isLittlePlanetShowing()) seams.welcome.renderLittlePlanet();
     else viewer.render();
+    if (!panoramaDrawn && viewer.displayedAssetIds().length > 0) {
+      panoramaDrawn = true;
+      earlyView.remove();
+    }
     seams.hotspots.layoutHotspots();
     for (const callback of [...frameCallbacks()]) {
       try {
@@ -736,14 +769,17 @@ export function startPlayer(inputs: InlineInputs): TourCore {
   // ---- start ----------------------------------------------------------------------------------
   async function start(linkedView: View | null): Promise<void> {
     try {
+      // The renderer's context is made while three.js is still loading (starting WebGL can hold the page
+      // for a good while), but after the early view had its chance to show the first scene.
+      const context = earlyPreviewSettled.then(() => createRendererContext(el.canvas));
       const THREE = await modules.loadThree();
       three = THREE;
       viewer = createViewer({
+        context: await context,
         THREE,
         canvas: el.canvas,
         stage: el.stage,
         overlay: el.overlay,
-        context: earlyContext,
         view,
         now: () => performance.now(),
       });
@@ -815,7 +851,13 @@ export function startPlayer(inputs: InlineInputs): TourCore {
   seams.vr.wireFullscreenExit();
   window.addEventListener("resize", resizeRenderer);
 
-  warmFirstScene(state.activeSceneId ? sceneById(state.activeSceneId) : undefined);
+  // The first scene's preview, three.js and the first scene's picture are all asked for before the
+  // renderer starts (its start blocks the page for a while on some machines).
+  const firstScene = state.activeSceneId ? sceneById(state.activeSceneId) : undefined;
+  if (firstScene) Object.assign(view, startingView(linkedView ?? firstScene.initialView));
+  warmFirstPreview(firstScene);
+  modules.loadThree().catch(() => undefined);
+  panoramas.preloadScenePanorama(firstScene);
   void start(linkedView);
   installPluginHooks.viewAndAssistant({
     getView: () => ({ yaw: view.yaw, pitch: view.pitch, fov: view.fov }),

@@ -59,6 +59,28 @@ export interface ViewerOptions {
 
 const RELEASE_WHEN_HIDDEN = "releaseWhenHidden";
 
+/**
+ * Panorama pictures are sRGB, with no mipmaps (they would double a panorama's memory) and linear
+ * filtering. Still pictures take the path three.js uses for video frames: a plain RGBA upload with the
+ * sRGB decode in the shader, several times faster for a full-size panorama than an sRGB-format texture
+ * (whose storage allocation and upload dominate the time to the first sharp picture). Their `update` is
+ * a no-op: the picture never changes after its one upload.
+ */
+export function preparePanoramaTexture(THREE: Three, texture: ThreeModule.Texture): ThreeModule.Texture {
+  const asFrame = texture as ThreeModule.Texture & { isVideoTexture?: boolean; update?: () => void };
+  if (asFrame.isVideoTexture !== true) {
+    asFrame.isVideoTexture = true;
+    asFrame.update = () => undefined;
+  }
+  texture.colorSpace = THREE.SRGBColorSpace;
+  texture.generateMipmaps = false;
+  texture.minFilter = THREE.LinearFilter;
+  texture.magFilter = THREE.LinearFilter;
+  texture.flipY = false;
+  texture.needsUpdate = true;
+  return texture;
+}
+
 export function createViewer(options: ViewerOptions): Viewer {
   const { THREE, canvas, stage, overlay, view } = options;
   const renderer = new THREE.WebGLRenderer({
@@ -115,7 +137,7 @@ export function createViewer(options: ViewerOptions): Viewer {
   }
 
   function leaveSphere(texture: ThreeModule.Texture): void {
-    if (texture.userData[RELEASE_WHEN_HIDDEN] && !isOnSphere(texture)) texture.dispose();
+    if (texture.userData[RELEASE_WHEN_HIDDEN] && !isOnSphere(texture)) disposeTexture(texture);
   }
 
   function removeSphere(target: PanoramaSphere): void {
@@ -202,19 +224,17 @@ export function createViewer(options: ViewerOptions): Viewer {
     updateCamera();
   }
 
-  function preparePanoramaTexture(texture: ThreeModule.Texture): ThreeModule.Texture {
-    texture.colorSpace = THREE.SRGBColorSpace;
-    texture.generateMipmaps = false;
-    texture.minFilter = THREE.LinearFilter;
-    texture.magFilter = THREE.LinearFilter;
-    texture.flipY = false;
-    texture.needsUpdate = true;
-    return texture;
+
+  function disposeTexture(texture: ThreeModule.Texture): void {
+    texture.dispose();
+    // Decoded pictures held as image bitmaps are freed at once rather than when collected.
+    const image = texture.image as { close?: () => void } | null;
+    if (image && typeof ImageBitmap !== "undefined" && image instanceof ImageBitmap) image.close();
   }
 
   function releaseTexture(texture: ThreeModule.Texture): void {
     if (isOnSphere(texture)) texture.userData[RELEASE_WHEN_HIDDEN] = true;
-    else texture.dispose();
+    else disposeTexture(texture);
   }
 
   function displayedAssetIds(): string[] {
@@ -241,7 +261,7 @@ export function createViewer(options: ViewerOptions): Viewer {
     stepCrossfade,
     displayedAssetIds,
     releaseTexture,
-    preparePanoramaTexture,
+    preparePanoramaTexture: (texture) => preparePanoramaTexture(THREE, texture),
     render: () => renderer.render(tourScene, camera),
   };
 }
