@@ -6,8 +6,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createSampleProject, type Asset, type TourProject } from "../model";
-import { packageFileName } from "../model/pageForm";
+import { createSampleProject, packageFileName, type Asset, type TourProject } from "../model";
 import { createStandaloneTourPlayer } from "../packaging";
 import {
   bandCentreYaw, colourAt, colourDistance, hexToRgb, PALETTE_A, PALETTE_B, plainPalette, writePanorama, type Rgb,

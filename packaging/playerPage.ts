@@ -8,8 +8,7 @@ import pdfjsMainModuleSource from "../node_modules/pdfjs-dist/legacy/build/pdf.m
 import pdfjsWorkerModuleSource from "../node_modules/pdfjs-dist/legacy/build/pdf.worker.mjs?raw";
 import playerRuntimeSource from "../player/dist/player-runtime.js?raw";
 import playerStyleSheet from "../player/dist/player-styles.txt?raw";
-import type { TourProject } from "../model";
-import { toPageForm } from "../model/pageForm";
+import { toPageForm, type TourProject } from "../model";
 import { AI_BOT_BOOTSTRAP, VR_SYNC_BOOTSTRAP } from "./bootstraps";
 import { escapeHtml, indent, jsonForInlineScript } from "./encoding";
 import { buildIconSvgBodies } from "./icons";

@@ -3,8 +3,7 @@
 import { copyFileSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { normalizeProject, usedAssetIds, withFileAccess, type TourProject } from "../../model";
-import { hasPackageFile, packageFileName } from "../../model/pageForm";
+import { hasPackageFile, normalizeProject, packageFileName, usedAssetIds, withFileAccess, type TourProject } from "../../model";
 import { createStandaloneTourPlayer, type StandalonePlayerOptions } from "../playerPage";
 
 const USAGE = `Usage: package-tour <project.json> <out-folder> [options]
