@@ -57,21 +57,29 @@ export function createPanoramaLoader<T>(deps: PanoramaLoaderDeps<T>): PanoramaLo
     return deps.sourceForAsset(light ?? asset);
   }
 
+  /** A scene without a usable panorama still ends every older load and the video of the scene left. */
+  function missing(): Error {
+    state.panoramaLoadId += 1;
+    state.activePanoramaAssetId = null;
+    deps.stopPanoramaVideo();
+    return errorWithText(PANORAMA_PATH_MISSING);
+  }
+
   async function loadPanorama(scene: Scene): Promise<void> {
     const asset = deps.assetById(scene.panoramaAssetId);
-    if (!asset) throw errorWithText(PANORAMA_PATH_MISSING);
+    if (!asset) throw missing();
 
     if (isVideoPanorama(asset)) {
       const address = deps.sourceForAsset(asset);
+      if (!address) throw missing();
       const loadId = ++state.panoramaLoadId;
       state.activePanoramaAssetId = asset.id;
-      if (!address) throw errorWithText(PANORAMA_PATH_MISSING);
       await deps.loadVideoPanorama(asset, address, () => loadId === state.panoramaLoadId);
       return;
     }
 
     const address = fullAddressFor(asset);
-    if (!address) throw errorWithText(PANORAMA_PATH_MISSING);
+    if (!address) throw missing();
 
     const loadId = ++state.panoramaLoadId;
     const isCurrent = () => loadId === state.panoramaLoadId;

@@ -303,6 +303,19 @@ describe("opening scenes", () => {
     expect(t.shown.map((s) => s.address)).toEqual(["b.jpg"]);
   });
 
+  it("lets a scene without a panorama end a pending load, so its picture never shows later", async () => {
+    const t = lifecycle({ variants: { a: { preview: "a-preview" } } });
+    const open = t.openScene("A");
+    await settle();
+    t.source.finish("a-preview.jpg");
+    await open;
+    await t.openScene("X");
+    t.source.finish("a.jpg");
+    await settle();
+    expect(t.shown.map((s) => s.address)).toEqual(["a-preview.jpg"]);
+    expect(t.overlay().error).toBe(PANORAMA_PATH_MISSING);
+  });
+
   it("uses no preview in VR", async () => {
     const t = lifecycle({ variants: { a: { preview: "a-preview" } }, vr: true });
     const open = t.openScene("A");
