@@ -87,15 +87,21 @@ describe("player page over HTTP", () => {
     server.delays.set(fullAPath, 5000);
     const { page, errors } = await openPlayer(browser, `${server.url}index.html`);
     try {
-      await waitForPanorama(page);
+      // The preview (one grey everywhere) shows at once, before the renderer is up, while the sharp
+      // picture is held back; the loading overlay is gone.
+      await page.waitForSelector("canvas.early-view", { timeout: 30_000 });
+      expect(await page.isHidden("#loading")).toBe(true);
+      const early = await page.evaluate(() => {
+        const canvas = document.querySelector("canvas.early-view") as HTMLCanvasElement;
+        const data = canvas.getContext("2d")!.getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data;
+        return [data[0], data[1], data[2]] as Rgb;
+      });
+      expectColour(early, hexToRgb("#777777"), 24);
       expect(await page.textContent("#title")).toBe("Player check");
       expect(await page.textContent("#sceneName")).toBe("Welcome Lobby");
-      // The preview (one grey everywhere) shows while the sharp picture is held back.
-      expectColour((await sampleView(page, [[0.5, 0.5]]))[0], hexToRgb("#777777"), 24);
-      await expect.poll(async () => colourDistance((await sampleView(page, [[0.5, 0.5]]))[0], colourAt(PALETTE_A, bandCentreYaw(6), 0)), {
-        timeout: 20_000,
-        interval: 200,
-      }).toBeLessThanOrEqual(40);
+      // Then the renderer takes over with the sharp picture.
+      await waitForPanorama(page, 30_000);
+      expectColour((await sampleView(page, [[0.5, 0.5]]))[0], colourAt(PALETTE_A, bandCentreYaw(6), 0));
       expect(await page.isHidden("#loading")).toBe(true);
       for (const [yaw, pitch] of [[bandCentreYaw(0), 0], [bandCentreYaw(3), 10], [bandCentreYaw(5), -20], [0, 72], [45, -72]]) {
         expectColour(await colourLookingAt(page, yaw, pitch), colourAt(PALETTE_A, yaw, pitch));

@@ -239,5 +239,6 @@ try {
   line("page weight (index.html)", ourWeight / 1024, theirWeight / 1024, "KiB");
   console.log("goal: first frame ratio below 0.50, first sharp frame ratio at most 1.00");
 } finally {
-  rmSync(work, { recursive: true, force: true });
+  if (process.env.BENCH_KEEP) console.log(`kept ${work}`);
+  else rmSync(work, { recursive: true, force: true });
 }

@@ -1,7 +1,7 @@
 // The first scene's preview drawn on a plain 2D canvas while three.js and the WebGL renderer are still
 // starting: the view shows the scene within moments of the page opening instead of a loading screen.
 // It is the same perspective view the renderer draws (yaw, pitch, vertical fov), projected on the CPU
-// at half resolution from the tiny preview, and it goes away once the renderer shows the panorama.
+// from the tiny preview, and it goes away once the renderer shows the panorama.
 
 export interface EarlyViewState {
   yaw: number;
@@ -87,7 +87,8 @@ export function createEarlyView(stage: HTMLElement, view: EarlyViewState): Early
     const key = `${view.yaw},${view.pitch},${view.fov},${stage.clientWidth},${stage.clientHeight}`;
     if (key === drawnFor) return;
     drawnFor = key;
-    const width = Math.max(1, Math.min(960, Math.floor(stage.clientWidth / 2)));
+    // A third of the view's size holds all the detail a preview has (and projects in a few milliseconds).
+    const width = Math.max(1, Math.min(640, Math.floor(stage.clientWidth / 3)));
     const height = Math.max(1, Math.round((width * Math.max(1, stage.clientHeight)) / Math.max(1, stage.clientWidth)));
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;

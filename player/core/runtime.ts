@@ -9,6 +9,7 @@ import { iconBody, strokeSvg } from "./iconMarkup";
 import { createModuleLoader, createModuleUrl, type Three } from "./modules";
 import { createPanoramaLoader, PANORAMA_IMAGE_FAILED, type PanoramaVariant } from "./panorama";
 import { createEarlyView } from "./earlyView";
+import { createPictureDecoder } from "./pictureWorker";
 import { createSceneOpener, startingView, type OpenSceneOptions } from "./sceneOpen";
 import { seams } from "./seams";
 import { PanoramaTextureCache } from "./textureCache";
@@ -187,7 +188,9 @@ export function startPlayer(inputs: InlineInputs): TourCore {
   let motionOn = false;
   let motionAnchor: number | null = null;
   let fadeLayer: HTMLElement | null = null;
-  let panoramaDrawn = false;
+  // Set once the renderer has a sharp picture (not a preview) to draw; until then the early view, if it
+  // shows, covers the renderer, which then has nothing to draw that anyone could see.
+  let sharpShown = false;
 
   const isVrActive = () => seams.vr.isDesktopStereo() || Boolean(viewer?.renderer.xr.isPresenting);
   const isLoadingShown = () => !el.loading.hidden;
@@ -254,6 +257,7 @@ export function startPlayer(inputs: InlineInputs): TourCore {
   // the pointer alone, so a desktop fetches the full picture while three.js is still loading.
   const prefersLightPanoramas = () => coarsePointer || (viewer !== null && viewer.maxTextureSize() < 8192);
   const crossOrigin = isFilePage ? null : "anonymous";
+  const pictureDecoder = isFilePage ? null : createPictureDecoder();
 
   function isTainted(image: HTMLImageElement): boolean {
     // A file: page may show sibling pictures but not hand them to WebGL; say so instead of drawing black.
@@ -276,6 +280,12 @@ export function startPlayer(inputs: InlineInputs): TourCore {
    * upload of a full-size panorama several times faster than from the image element.
    */
   function loadPicture(address: string, decoded?: Promise<HTMLImageElement>): Promise<TexImageSource> {
+    // Over HTTP the bytes go straight into a bitmap on the decode worker (a bitmap made from an image
+    // element is decoded again on the page's thread, which holds everything else up). Anything the
+    // worker cannot do (file: pages, say) takes the image element's way.
+    if (!decoded && pictureDecoder && !isFilePage && !/^data:/i.test(address)) {
+      return pictureDecoder.decode(address).catch(() => loadPicture(address, loadImageElement(address)));
+    }
     return (decoded ?? loadImageElement(address)).then((image) => {
       if (typeof createImageBitmap !== "function") return image;
       return createImageBitmap(image).then(
@@ -326,11 +336,17 @@ export function startPlayer(inputs: InlineInputs): TourCore {
     (assetId) => assetId === state.activePanoramaAssetId || Boolean(viewer?.displayedAssetIds().includes(assetId)),
   );
 
+  function showPanorama(texture: ThreeModule.Texture, assetId: string, sharp: boolean): void {
+    if (!viewer) return;
+    viewer.showPanoramaTexture(texture, assetId);
+    if (sharp) sharpShown = true;
+  }
+
   const video = createVideoPanoramas({
     THREE: () => three,
     controls: { container: el.videoControls, play: el.videoPlayToggle, sound: el.videoSoundToggle },
     crossOrigin,
-    showTexture: (texture, assetId) => viewer?.showPanoramaTexture(texture, assetId),
+    showTexture: (texture, assetId) => showPanorama(texture, assetId, true),
     prepareTexture,
     onSound: (audible) => seams.chrome.onVideoSound(audible),
   });
@@ -349,7 +365,7 @@ export function startPlayer(inputs: InlineInputs): TourCore {
       return loadTexture(address, early);
     },
     releaseTexture: (texture) => (viewer ? viewer.releaseTexture(texture) : disposeTexture(texture)),
-    showTexture: (texture, assetId) => viewer?.showPanoramaTexture(texture, assetId),
+    showTexture: (texture, assetId) => showPanorama(texture, assetId, cache.loadedTexture(assetId) === texture),
     stopPanoramaVideo: video.stopPanoramaVideo,
     loadVideoPanorama: video.loadVideoPanorama,
     showError,
@@ -374,7 +390,7 @@ export function startPlayer(inputs: InlineInputs): TourCore {
     const shown = image.then(
       (picture) => {
         const stillFirst = state.activeScene === null || state.activeScene.id === scene.id;
-        if (stillFirst && !panoramaDrawn && !isVrActive() && el.error.hidden && earlyView.show(scene.id, picture)) hideLoading();
+        if (stillFirst && !sharpShown && !isVrActive() && el.error.hidden && earlyView.show(scene.id, picture)) hideLoading();
       },
       () => undefined,
     );
@@ -751,9 +767,8 @@ export function startPlayer(inputs: InlineInputs): TourCore {
     seams.hotspots.stepHighlightGlow(now);
     if (stereo) seams.vr.renderStereo();
     else if (seams.welcome.isLittlePlanetShowing()) seams.welcome.renderLittlePlanet();
-    else viewer.render();
-    if (!panoramaDrawn && viewer.displayedAssetIds().length > 0) {
-      panoramaDrawn = true;
+    else if (!earlyView.showsScene(state.activeSceneId ?? "") || sharpShown) {
+      viewer.render();
       earlyView.remove();
     }
     seams.hotspots.layoutHotspots();
