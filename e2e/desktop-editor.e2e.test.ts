@@ -1,6 +1,6 @@
 // The editor shell in the real desktop window: saving, recovery snapshots, resuming, and the
 // close request, through the real host and its files on disk.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -66,9 +66,21 @@ async function rename(a: DesktopApp, name: string) {
   await untilTitle(a, `${name} *`);
 }
 
+// The windows named after the product. xdotool gives up with an X error when some other window
+// goes away while it searches (a closing window's helpers, say): the search is then asked again.
+function mainWindows(): string[] {
+  for (let attempt = 1; ; attempt++) {
+    const search = spawnSync("xdotool", ["search", "--name", "^Orbisk Studio$"], { encoding: "utf8" });
+    if (search.status === 0) return search.stdout.trim().split("\n");
+    if (!search.stderr.includes("X Error")) return []; // none found
+    if (attempt === 5) throw new Error(`xdotool search failed: ${search.stderr}`);
+  }
+}
+
 // The window manager's close button: WM_DELETE_WINDOW sent to the main window.
 function requestWindowClose() {
-  const ids = execFileSync("xdotool", ["search", "--name", "^Orbisk Studio$"], { encoding: "utf8" }).trim().split("\n");
+  const ids = mainWindows();
+  if (ids.length === 0) throw new Error("no window to close");
   const script = `
 import ctypes, sys
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -101,11 +113,7 @@ x.XSync(d, 0)
 }
 
 function windowOpen(): boolean {
-  try {
-    return execFileSync("xdotool", ["search", "--name", "^Orbisk Studio$"], { encoding: "utf8" }).trim() !== "";
-  } catch {
-    return false;
-  }
+  return mainWindows().length > 0;
 }
 
 function writeProject(projectsRoot: string, folder: string, document: Record<string, unknown>, snapshot?: Record<string, unknown>) {

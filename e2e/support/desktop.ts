@@ -3,7 +3,7 @@
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { newSession, startDriver, type DriverProcess, type WebDriverClient } from "./webdriver";
+import { newSession, SessionStartTimeout, startDriver, stopDriver, type DriverProcess, type WebDriverClient } from "./webdriver";
 
 export const executable = process.env.ORBISK_EXECUTABLE ?? resolve("build/orbisk-studio");
 
@@ -58,7 +58,8 @@ export class DesktopApp {
     } catch {
       /* the window may already be gone */
     }
-    this.driver.process.kill();
+    // The driver and the browser with it, so that the next test's display has only its own window.
+    await stopDriver(this.driver);
     // The web process may still be writing its caches for a moment after the session ends;
     // a folder left behind in the temporary directory is harmless, a failed test for it is not.
     try {
@@ -80,12 +81,24 @@ export async function startDesktopApp(options: { env?: Record<string, string>; b
     XDG_DATA_HOME: join(home, ".local/share"),
     ...options.env,
   };
-  const driver = await startDriver("/usr/bin/WebKitWebDriver", env);
-  const page = await newSession(driver.base, {
-    "webkitgtk:browserOptions": { binary: options.binary ?? executable, args: ["--automation"] },
-  });
-  await page.setTimeouts(60_000);
-  const app = new DesktopApp(driver, page, home);
-  await app.waitFor(".app-shell");
-  return app;
+  const capabilities = { "webkitgtk:browserOptions": { binary: options.binary ?? executable, args: ["--automation"] } };
+  // A session whose browser went away while starting gets no answer: that start is tried once more.
+  for (let attempt = 1; ; attempt++) {
+    const driver = await startDriver("/usr/bin/WebKitWebDriver", env);
+    try {
+      const page = await newSession(driver, capabilities);
+      await page.setTimeouts(60_000);
+      const app = new DesktopApp(driver, page, home);
+      await app.waitFor(".app-shell");
+      return app;
+    } catch (error) {
+      await stopDriver(driver);
+      if (error instanceof SessionStartTimeout && attempt < 2) {
+        console.warn(`desktop window did not start, trying again: ${error.message}`);
+        continue;
+      }
+      rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+      throw error;
+    }
+  }
 }
