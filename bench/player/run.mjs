@@ -224,6 +224,8 @@ try {
       const { first, sharp } = await measure(browser, `${base}/${site}/index.html`);
       figures[site].first.push(first);
       figures[site].sharp.push(sharp);
+      // BENCH_DEBUG=1 prints every run; BENCH_KEEP=1 keeps the generated pages.
+      if (process.env.BENCH_DEBUG) console.log(site, Math.round(first), Math.round(sharp));
     }
   }
   await browser.close();
