@@ -767,7 +767,7 @@ export function startPlayer(inputs: InlineInputs): TourCore {
     seams.hotspots.stepHighlightGlow(now);
     if (stereo) seams.vr.renderStereo();
     else if (seams.welcome.isLittlePlanetShowing()) seams.welcome.renderLittlePlanet();
-    else if (!earlyView.showsScene(state.activeSceneId ?? "") || sharpShown) {
+    else if (!earlyView.showsScene(state.activeSceneId ?? "") || sharpShown || vrActive) {
       viewer.render();
       earlyView.remove();
     }
