@@ -1,11 +1,12 @@
 // The editor shell in the real desktop window: saving, recovery snapshots, resuming, and the
 // close request, through the real host and its files on disk.
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
 import { startDesktopApp, type DesktopApp } from "./support/desktop";
+import { requestWindowClose, windowOpen } from "./support/x11";
 
 // One home folder that outlives a window, so that a second start finds what the first left.
 function makeHome() {
@@ -64,56 +65,6 @@ async function rename(a: DesktopApp, name: string) {
   // The field starts with the old name selected: typing replaces it, Enter renames.
   await a.page.sendKeys(field, `${name}\uE007`);
   await untilTitle(a, `${name} *`);
-}
-
-// The windows named after the product. xdotool gives up with an X error when some other window
-// goes away while it searches (a closing window's helpers, say): the search is then asked again.
-function mainWindows(): string[] {
-  for (let attempt = 1; ; attempt++) {
-    const search = spawnSync("xdotool", ["search", "--name", "^Orbisk Studio$"], { encoding: "utf8" });
-    if (search.status === 0) return search.stdout.trim().split("\n");
-    if (!search.stderr.includes("X Error")) return []; // none found
-    if (attempt === 5) throw new Error(`xdotool search failed: ${search.stderr}`);
-  }
-}
-
-// The window manager's close button: WM_DELETE_WINDOW sent to the main window.
-function requestWindowClose() {
-  const ids = mainWindows();
-  if (ids.length === 0) throw new Error("no window to close");
-  const script = `
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-class Event(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
-x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-# Windows of the same name that take no such message (or are gone) are skipped, not fatal.
-ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
-x.XSetErrorHandler(ignore)
-d = x.XOpenDisplay(None)
-for w in sys.argv[1:]:
-    e = Event()
-    e.xclient.type = 33
-    e.xclient.window = int(w)
-    e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
-    e.xclient.format = 32
-    e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-    x.XSendEvent(d, int(w), 0, 0, ctypes.byref(e))
-x.XSync(d, 0)
-`;
-  execFileSync("python3", ["-c", script, ...ids], { stdio: ["ignore", "pipe", "pipe"] });
-}
-
-function windowOpen(): boolean {
-  return mainWindows().length > 0;
 }
 
 function writeProject(projectsRoot: string, folder: string, document: Record<string, unknown>, snapshot?: Record<string, unknown>) {
