@@ -124,7 +124,12 @@ function mediaMatches(query: string): boolean {
 }
 
 /** The context the renderer would make itself on the canvas (three.js r167's attributes, antialiased). */
-function createRendererContext(canvas: HTMLCanvasElement): WebGL2RenderingContext | null {
+function createRendererContext(canvas: HTMLCanvasElement, stage: HTMLElement): WebGL2RenderingContext | null {
+  // Sized as the renderer will size it, so the drawing buffer (multisampled, and slow to make in a
+  // software renderer) is made once rather than made small and then again at full size.
+  const ratio = Math.min(window.devicePixelRatio || 1, 1.5);
+  canvas.width = Math.floor(Math.max(1, Math.floor(stage.clientWidth)) * ratio);
+  canvas.height = Math.floor(Math.max(1, Math.floor(stage.clientHeight)) * ratio);
   try {
     return canvas.getContext("webgl2", {
       alpha: false,
@@ -139,6 +144,17 @@ function createRendererContext(canvas: HTMLCanvasElement): WebGL2RenderingContex
   } catch {
     return null;
   }
+}
+
+/**
+ * Resolves once the browser has painted the next frame (the early view, when one just went up), or after
+ * a short wait where no frames come (a page opened in a background tab).
+ */
+function afterNextPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    window.requestAnimationFrame(() => window.setTimeout(resolve, 0));
+    window.setTimeout(resolve, 100);
+  });
 }
 
 export let tour: TourCore | null = null;
@@ -339,7 +355,11 @@ export function startPlayer(inputs: InlineInputs): TourCore {
   function showPanorama(texture: ThreeModule.Texture, assetId: string, sharp: boolean): void {
     if (!viewer) return;
     viewer.showPanoramaTexture(texture, assetId);
-    if (sharp) sharpShown = true;
+    if (sharp) {
+      sharpShown = true;
+      // The big upload starts now, so the next frame only has to draw.
+      viewer.uploadTexture(texture);
+    }
   }
 
   const video = createVideoPanoramas({
@@ -785,8 +805,9 @@ export function startPlayer(inputs: InlineInputs): TourCore {
   async function start(linkedView: View | null): Promise<void> {
     try {
       // The renderer's context is made while three.js is still loading (starting WebGL can hold the page
-      // for a good while), but after the early view had its chance to show the first scene.
-      const context = earlyPreviewSettled.then(() => createRendererContext(el.canvas));
+      // for a good while), but after the early view had its chance to show the first scene and was painted
+      // (making the full-size drawing buffer holds the page for a moment).
+      const context = earlyPreviewSettled.then(afterNextPaint).then(() => createRendererContext(el.canvas, el.stage));
       const THREE = await modules.loadThree();
       three = THREE;
       viewer = createViewer({
@@ -802,6 +823,7 @@ export function startPlayer(inputs: InlineInputs): TourCore {
       seams.vr.setupControllers(THREE, created.renderer, created.tourScene);
       seams.vr.startBackgroundBuild();
       resizeRenderer();
+      created.prepareSphereShader();
       created.renderer.setAnimationLoop(renderFrame);
       if (state.activeSceneId) await openScene(state.activeSceneId, linkedView ? { arrivalView: linkedView } : {});
       seams.chrome.offerFirstVisitHint();

@@ -44,6 +44,10 @@ export interface Viewer {
   /** Frees a texture the caller no longer needs; one still on a sphere is freed when it leaves it. */
   releaseTexture(texture: ThreeModule.Texture): void;
   preparePanoramaTexture(texture: ThreeModule.Texture): ThreeModule.Texture;
+  /** Compiles the panorama sphere's shader ahead of the first picture, and keeps it for the page's life. */
+  prepareSphereShader(): void;
+  /** Puts a picture on the GPU now rather than in the next frame's draw. */
+  uploadTexture(texture: ThreeModule.Texture): void;
   render(): void;
 }
 
@@ -117,14 +121,31 @@ export function createViewer(options: ViewerOptions): Viewer {
     return sharedGeometry;
   }
 
-  function makeSphere(texture: ThreeModule.Texture, assetId: string, transparent: boolean): PanoramaSphere {
-    const material = new THREE.MeshBasicMaterial({
+  function sphereMaterial(texture: ThreeModule.Texture, transparent: boolean): ThreeModule.MeshBasicMaterial {
+    return new THREE.MeshBasicMaterial({
       map: texture,
       side: THREE.BackSide,
       transparent,
       opacity: transparent ? 0 : 1,
       depthWrite: !transparent,
     });
+  }
+
+  // Holds the sphere's shader program: three.js drops a program as soon as no material uses it, which
+  // would otherwise happen at every picture change (the old sphere goes before the new one is drawn).
+  let shaderHolder: ThreeModule.MeshBasicMaterial | null = null;
+  function prepareSphereShader(): void {
+    if (shaderHolder) return;
+    // A one-pixel stand-in with the same texture settings selects the same program; it is never uploaded.
+    const stand = preparePanoramaTexture(THREE, new THREE.DataTexture(new Uint8Array([0, 0, 0, 255]), 1, 1));
+    shaderHolder = sphereMaterial(stand, false);
+    const holder = new THREE.Scene();
+    holder.add(new THREE.Mesh(geometry(), shaderHolder));
+    renderer.compile(holder, camera, tourScene);
+  }
+
+  function makeSphere(texture: ThreeModule.Texture, assetId: string, transparent: boolean): PanoramaSphere {
+    const material = sphereMaterial(texture, transparent);
     const mesh = new THREE.Mesh(geometry(), material);
     mesh.scale.set(-1, 1, 1);
     mesh.renderOrder = transparent ? 1 : 0;
@@ -262,6 +283,8 @@ export function createViewer(options: ViewerOptions): Viewer {
     displayedAssetIds,
     releaseTexture,
     preparePanoramaTexture: (texture) => preparePanoramaTexture(THREE, texture),
+    prepareSphereShader,
+    uploadTexture: (texture) => renderer.initTexture(texture),
     render: () => renderer.render(tourScene, camera),
   };
 }
