@@ -7,36 +7,36 @@ namespace orbisk {
 namespace types {
 namespace {
 TypeRef make(TypeSpec::Kind kind) {
-    auto spec = std::make_shared<TypeSpec>();
-    spec->kind = kind;
-    return spec;
+    auto shape = std::make_shared<TypeSpec>();
+    shape->kind = kind;
+    return shape;
 }
 }  // namespace
 
 TypeRef string() {
-    static const TypeRef spec = make(TypeSpec::Kind::String);
-    return spec;
+    static const TypeRef shape = make(TypeSpec::Kind::String);
+    return shape;
 }
 TypeRef boolean() {
-    static const TypeRef spec = make(TypeSpec::Kind::Boolean);
-    return spec;
+    static const TypeRef shape = make(TypeSpec::Kind::Boolean);
+    return shape;
 }
 TypeRef unsignedInteger() {
-    static const TypeRef spec = make(TypeSpec::Kind::UnsignedInteger);
-    return spec;
+    static const TypeRef shape = make(TypeSpec::Kind::UnsignedInteger);
+    return shape;
 }
 TypeRef arrayOf(TypeRef element) {
-    auto spec = std::make_shared<TypeSpec>();
-    spec->kind = TypeSpec::Kind::Array;
-    spec->element = std::move(element);
-    return spec;
+    auto shape = std::make_shared<TypeSpec>();
+    shape->kind = TypeSpec::Kind::Array;
+    shape->element = std::move(element);
+    return shape;
 }
 TypeRef record(std::string name, std::vector<FieldSpec> fields) {
-    auto spec = std::make_shared<TypeSpec>();
-    spec->kind = TypeSpec::Kind::Record;
-    spec->recordName = std::move(name);
-    spec->fields = std::move(fields);
-    return spec;
+    auto shape = std::make_shared<TypeSpec>();
+    shape->kind = TypeSpec::Kind::Record;
+    shape->recordName = std::move(name);
+    shape->fields = std::move(fields);
+    return shape;
 }
 FieldSpec field(std::string name, TypeRef type) { return FieldSpec{std::move(name), std::move(type), std::nullopt, false}; }
 FieldSpec fieldWithDefault(std::string name, TypeRef type, Json defaultValue) {
