@@ -3,10 +3,7 @@
 # 127.0.0.1, against `python3 -m http.server` serving the same folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${ORBISK_BUILD_DIR:-build/host}"
-cmake --build "$build" --target orbisk_bench > "${TMPDIR:-/tmp}/orbisk-bench-build.log" 2>&1 ||
-  { cat "${TMPDIR:-/tmp}/orbisk-bench-build.log"; exit 1; }
-tool="$build/orbisk_bench"
+. bench/lib/bench_tool.sh
 work="$(mktemp -d "${TMPDIR:-/tmp}/orbisk-bench-preview.XXXXXX")"
 pids=()
 cleanup() {
