@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createFrameLoop, FRAME_PHASES, type FramePhase } from "./frameLoop";
+import { createRenderSlot } from "./renderSlot";
 
 function loopWith(vr: { presenting?: boolean; vrActive?: boolean; stereo?: boolean } = {}) {
   const state = { presenting: false, vrActive: false, stereo: false, ...vr };
@@ -77,5 +78,28 @@ describe("frame loop", () => {
       ["gaze", true, true],
       ["render", true, true],
     ]);
+  });
+});
+
+describe("render slot", () => {
+  it("lets the first replacement that draws take the frame, and hands it back once removed", () => {
+    const slot = createRenderSlot();
+    const frame = { now: 0, presenting: false, vrActive: false, stereo: false };
+    const asked: string[] = [];
+    let planetShowing = true;
+    const removeStereo = slot.replace((f) => {
+      asked.push("stereo");
+      return f.stereo;
+    });
+    slot.replace(() => {
+      asked.push("planet");
+      return planetShowing;
+    });
+    expect(slot.drawReplacement({ ...frame, stereo: true })).toBe(true);
+    expect(slot.drawReplacement(frame)).toBe(true);
+    planetShowing = false;
+    removeStereo();
+    expect(slot.drawReplacement({ ...frame, stereo: true })).toBe(false);
+    expect(asked).toEqual(["stereo", "stereo", "planet", "planet"]);
   });
 });
