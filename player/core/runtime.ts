@@ -222,14 +222,15 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   const shareUrlForCurrentView = () => shareUrlForView(window.location.href, state.activeScene?.id, view);
 
   // ---- input ----------------------------------------------------------------------------------
-  let resetMotionAnchor = () => undefined as void;
+  // Phone motion reads the drag state; the stage re-anchors phone motion after every release.
+  const resetMotionAnchor = () => motion.resetAnchor();
   const stageControls = wireStageControls({
     stage: el.stage,
     view,
     services,
     controls,
     pauseAutoRotate,
-    resetMotionAnchor: () => resetMotionAnchor(),
+    resetMotionAnchor,
   });
   const motion = wirePhoneMotion({
     project,
@@ -241,7 +242,6 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
     three: () => three.current,
     isDragging: stageControls.isDragging,
   });
-  resetMotionAnchor = motion.resetAnchor;
   const listenForKeys = keyControls({ view, events, controls });
 
   // ---- scene opening and transitions ----------------------------------------------------------
