@@ -1,10 +1,10 @@
 // The player core, as the other player units see it.
 //
 // A unit is a folder `player/<unit>/` whose `index.ts` exports `install(core: PlayerCore): void`, listed
-// once in `player/units.ts`. Units install in that list's order, after the core has wired its own stage,
-// key and phone-motion input and before the deep link is read and the renderer starts, so a unit's page
-// (the welcome page, say) is up before the first scene opens behind it. Everything a unit needs comes
-// through `core`; nothing in the core names a unit.
+// once in `player/units.ts`. Units install in that list's order, after the core has wired its stage and
+// phone-motion input (its key listener follows the units' own) and before the deep link is read and the
+// renderer starts, so a unit's page (the welcome page, say) is up before the first scene opens behind it.
+// Everything a unit needs comes through `core`; nothing in the core names a unit.
 //
 // What `core` offers:
 // - `events.on(name, listener)` returns the listener's removal; `events.emit(name, payload)`. Names
