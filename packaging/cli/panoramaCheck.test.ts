@@ -45,7 +45,7 @@ describe("panoramaProblem", () => {
     ["a JPEG", goodJpeg, false, null],
     ["a PNG", goodPng, false, null],
     ["an MP4 video", Buffer.from("\0\0\0\x18ftypisom\0\0\0\0", "latin1"), true, null],
-    ["a JPEG cut in half", goodJpeg.subarray(0, goodJpeg.length >> 1), false, "JPEG"],
+    ["a JPEG cut in half", goodJpeg.subarray(0, goodJpeg.length >> 1), false, "cut short"],
     ["a JPEG with no frame header", Buffer.from([0xff, 0xd8, 0xff, 0xd9, 0, 0, 0, 0, 0, 0, 0, 0]), false, "no picture size"],
     ["a PNG with damaged data", damaged(goodPng, goodPng.length - 20), false, "damaged"],
     ["a PNG cut short", goodPng.subarray(0, 40), false, "cut short"],

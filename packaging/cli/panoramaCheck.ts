@@ -34,11 +34,11 @@ function jpegSize(bytes: Uint8Array): { width: number; height: number } | null {
 function checkJpeg(bytes: Uint8Array): string | null {
   const size = jpegSize(bytes);
   if (!size || size.width === 0 || size.height === 0) return "its JPEG header has no picture size";
-  if (size.width * size.height > FULL_DECODE_MAX_PIXELS) {
-    let end = bytes.length;
-    while (end > 0 && bytes[end - 1] === 0) end -= 1;
-    return bytes[end - 2] === 0xff && bytes[end - 1] === 0xd9 ? null : "the JPEG data is cut short";
-  }
+  // The decoder reads past a cut as if zeros followed, so a missing end marker is the sign of a cut.
+  let end = bytes.length;
+  while (end > 0 && bytes[end - 1] === 0) end -= 1;
+  if (bytes[end - 2] !== 0xff || bytes[end - 1] !== 0xd9) return "the JPEG data is cut short";
+  if (size.width * size.height > FULL_DECODE_MAX_PIXELS) return null;
   try {
     decodeJpeg(bytes, { useTArray: true, tolerantDecoding: false, maxResolutionInMP: FULL_DECODE_MAX_PIXELS / 1e6, maxMemoryUsageInMB: 2048 });
     return null;
