@@ -206,12 +206,12 @@ describe("package-tour checks the start scene", () => {
       },
       "The project has no scenes",
     ],
-  ])("exits 1 on %s", (_what, change, message) => {
-    const folder = projectFolder(`Start ${_what}`, change);
+  ])("exits 1 on %s", (what, change, message) => {
+    const folder = projectFolder(`Start ${what}`, change);
     const cut = join(folder, "assets", "cut.jpg");
     writePanorama(cut, 1024, 512, PALETTE_A);
     truncateSync(cut, statSync(cut).size >> 1);
-    const run = packageTour(folder, join(work, `start-out ${_what}`));
+    const run = packageTour(folder, join(work, `start-out ${what}`));
     expect(run.stderr).toContain(message);
     expect(run.status).toBe(1);
   });
