@@ -15,7 +15,9 @@ void postToMainThread(std::function<void()> work) {
 }
 
 void runPostedWork() {
-    while (g_main_context_iteration(nullptr, FALSE)) {
+    // Bounded: a source that is always ready (a repeating timer of the toolkit) must not keep the
+    // process from ending. Posted work is a handful of replies.
+    for (int round = 0; round < 10000 && g_main_context_iteration(nullptr, FALSE); ++round) {
     }
 }
 
