@@ -77,19 +77,26 @@ describe("desktop window: host spine", () => {
     expect(await app.invoke("get_app_info")).toMatchObject({ ok: true, value: { name: "Orbisk Studio" } });
   });
 
-  it("cancels calls by id: an aborted signal, an unknown id", async () => {
-    const outcome = await app.page.executeAsync<{ aborted: string; unknown: boolean; after: string }>(
+  it("cancels calls by id and routes progress to its call", async () => {
+    const outcome = await app.page.executeAsync<{ aborted: string; unknown: boolean; after: string; seen: number[] }>(
       `const done = arguments[0];
        (async () => {
          const signal = AbortSignal.abort();
          const aborted = await window.__SHELL__.invoke("get_app_info", undefined, { signal }).then(() => "resolved", (e) => e);
          const unknown = await window.__SHELL__.cancel("no-such-call");
-         const call = window.__SHELL__.invoke("get_app_info");
+         // Progress events reach the call whose id they carry, and only while it is open.
+         const seen = [];
+         const call = window.__SHELL__.invoke("get_app_info", undefined, { onProgress: (p) => seen.push(p.done) });
+         const report = (id, done) =>
+           window.dispatchEvent(new CustomEvent("orbisk-command-progress", { detail: { id, command: "get_app_info", done, total: 2 } }));
+         report(call.commandId, 1);
+         report("another-call", 5);
          const after = typeof call.commandId === "string" ? (await call).name : "no id";
-         done({ aborted, unknown, after });
+         report(call.commandId, 2);
+         done({ aborted, unknown, after, seen });
        })();`,
     );
-    expect(outcome).toEqual({ aborted: "Cancelled", unknown: false, after: "Orbisk Studio" });
+    expect(outcome).toEqual({ aborted: "Cancelled", unknown: false, after: "Orbisk Studio", seen: [1] });
   });
 
   it("creates, lists and deletes a project through the page", async () => {

@@ -138,3 +138,15 @@ TEST(CommandWorker, StopCancelsEverythingAndLeavesNoCallUnanswered) {
     }
     EXPECT_EQ(replies, std::vector<std::string>(5, kCancelledText));
 }
+
+// A command may report as often as it likes: reports closer than 100 ms apart are dropped, the
+// first and the finishing one never are.
+TEST(CommandContext, ThinsOutReportsButKeepsTheFirstAndTheLast) {
+    std::vector<std::uint64_t> seen;
+    CommandContext context(makeCancelFlag(), [&seen](const CommandProgress& p) { seen.push_back(p.done); });
+    for (std::uint64_t done = 1; done <= 10000; ++done) context.progress(done, 10000);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_LT(seen.size(), 1000u);  // a tight loop takes far less than the 100 s that 1000 reports would need
+    EXPECT_EQ(seen.front(), 1u);
+    EXPECT_EQ(seen.back(), 10000u);
+}
