@@ -49,7 +49,9 @@ void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
 
 // The set-up step: the window labelled "main" carries the product name as its title.
 void setUp(ShellEnvironment& environment) {
-    if (environment.window && GTK_IS_WINDOW(environment.window)) gtk_window_set_title(environment.window, identity::kProductName);
+    if (environment.window && GTK_IS_WINDOW(environment.window)) {
+        gtk_window_set_title(environment.window, identity::kProductName);
+    }
 }
 
 // The window is going: what can stop, stops now, so leaving never waits for a long command's end.
@@ -82,9 +84,9 @@ int runApplication(int argc, char** argv, const StartOptions& options) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     installBridge(content, environment);
 
-    environment.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", environment.context, "user-content-manager",
-                                              content, "is-controlled-by-automation", options.automation ? TRUE : FALSE,
-                                              nullptr));
+    environment.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", environment.context,
+                                                    "user-content-manager", content, "is-controlled-by-automation",
+                                                    options.automation ? TRUE : FALSE, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(environment.view);
     webkit_settings_set_enable_webgl(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, options.automation ? TRUE : FALSE);
