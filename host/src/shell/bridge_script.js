@@ -5,7 +5,8 @@
 //       as .commandId. options: {onProgress?(detail), signal?: AbortSignal}. A long command reports
 //       window "orbisk-command-progress" events, detail {id, command, done, total, stage?} (units the
 //       command's own, total 0 if unknown); onProgress gets this call's. Aborting the signal is cancel().
-//       A cancelled call rejects with "Cancelled"; closing the window cancels every call.
+//       A cancelled call rejects with "Cancelled"; closing the window cancels every call. Arguments
+//       nested more than 128 levels deep, or a call over 1 GiB as JSON, are refused with a plain message.
 //   cancel(commandId) -> Promise<boolean>              stops a queued call at once and asks a running one
 //       to stop (a command that cannot stop early runs to its end); false when no such call is left
 //   convertFileSrc(path) -> string                     a web-view address for a local file
