@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createSampleProject, type TourProject } from "../../model";
-import { FEATURES, SELECTION_REPAIRS, WORKSPACES, workspaceById } from "./registry";
+import { FEATURES, SELECTION_REPAIRS, WORKSPACES } from "./registry";
 import { SAMPLE_PATH } from "./shell/constants";
 import { EditorStore } from "./shell/store";
 
@@ -19,8 +19,6 @@ describe("workspace registry", () => {
     ]);
     expect(WORKSPACES.filter((entry) => place(entry) === "footer").map((entry) => entry.id)).toEqual(["help"]);
     for (const entry of WORKSPACES) expect(typeof entry.component).toBe("function");
-    expect(workspaceById("floorplans")?.label).toBe("Maps");
-    expect(workspaceById("nowhere")).toBeUndefined();
   });
 
   it("gives every feature a unique id and hands its selection repair to the store", () => {

@@ -52,8 +52,4 @@ export const FEATURES: readonly FeatureEntry[] = [
   { id: "maps", repairSelection: repairFloorplanSelection },
 ];
 
-export function workspaceById(id: string): WorkspaceEntry | undefined {
-  return WORKSPACES.find((entry) => entry.id === id);
-}
-
 export const SELECTION_REPAIRS = FEATURES.flatMap((feature) => (feature.repairSelection ? [feature.repairSelection] : []));

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createSampleProject } from "../../../model";
 import { SAMPLE_PATH } from "./constants";
 import { DialogController } from "./dialogs";
-import { renameProject } from "./projectActions";
+import { renameProject } from "../projects/actions";
 import { EditorStore } from "./store";
 import { Notifier } from "./toasts";
 

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { Download, Eye, FilePlus2, FolderOpen, LoaderCircle, PackageOpen, Pencil, Redo2, Save, Undo2 } from "lucide-react";
 import { useEditor, useObservable, useServices } from "../EditorContext";
 import { isApplePlatform, modifierLabel } from "../keyboard";
-import { renameProject } from "../projectActions";
+import { renameProject } from "../../projects/actions";
 import { projectDisplayName } from "../store";
 import { GettingStarted } from "./GettingStarted";
 

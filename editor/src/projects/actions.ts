@@ -1,5 +1,5 @@
-// Actions on the project as a whole that the shell's own bar offers.
-import { PUSH, toast, type EditorAction } from "./actions";
+// Actions on the project as a whole (the top bar renames it).
+import { PUSH, toast, type EditorAction } from "../shell/actions";
 
 export const renameProject: EditorAction<string> = {
   name: "project.rename",
