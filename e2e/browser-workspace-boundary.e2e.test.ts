@@ -60,6 +60,17 @@ describe("workspace error boundary", () => {
     await boundary.waitFor();
     await page.click('.sidebar .nav-item:has-text("Maps")');
     await page.getByRole("heading", { name: "Maps" }).waitFor();
+
+    // A change to the document draws the workspace again: here it mends it, and undo breaks it again.
+    await page.click('.sidebar .nav-item:has-text("Scenes")');
+    await boundary.waitFor();
+    await page.click(".project-title");
+    await page.fill('input[aria-label="Rename project"]', "Mended");
+    await page.keyboard.press("Enter");
+    await page.locator(".scenes-grid").waitFor();
+    expect(await page.locator(".workspace-failed").count()).toBe(0);
+    await page.keyboard.press("Control+z");
+    await boundary.waitFor();
     await context.close();
   });
 

@@ -24,6 +24,22 @@ export function App({ services, workspaces = WORKSPACES }: { services: EditorSer
 
 const started = new WeakSet<EditorServices>();
 
+// The shown workspace inside its error boundary, which the document's changes reset.
+function ShownWorkspace({ entry }: { entry: WorkspaceEntry }) {
+  const { store } = useServices();
+  const project = useEditor((state) => state.project);
+  const Workspace = entry.component;
+  return (
+    <WorkspaceBoundary
+      label={entry.label}
+      resetKey={project}
+      onBackToProjects={entry.id === "projects" ? undefined : () => store.showWorkspace("projects")}
+    >
+      <Workspace />
+    </WorkspaceBoundary>
+  );
+}
+
 const KEY_ACTIONS = FEATURES.flatMap((feature) => feature.keyActions ?? []);
 
 function EditorShell({ workspaces }: { workspaces: readonly WorkspaceEntry[] }) {
@@ -126,15 +142,7 @@ function EditorShell({ workspaces }: { workspaces: readonly WorkspaceEntry[] }) 
         <TopBar />
         <MobileNav />
         <main className={`workspace workspace-${workspace}`}>
-          {shown && (
-            <WorkspaceBoundary
-              key={shown.id}
-              label={shown.label}
-              onBackToProjects={shown.id === "projects" ? undefined : () => store.showWorkspace("projects")}
-            >
-              <shown.component />
-            </WorkspaceBoundary>
-          )}
+          {shown && <ShownWorkspace key={shown.id} entry={shown} />}
         </main>
       </div>
       <ProgressBanner />

@@ -3,6 +3,8 @@ import { FolderOpen, RotateCcw, TriangleAlert } from "lucide-react";
 
 interface Props {
   label: string;
+  // A new value (the document after an undo, another project) tries the workspace again.
+  resetKey: unknown;
   // Absent on the project list itself, which has nowhere further back to go.
   onBackToProjects?: () => void;
   children: ReactNode;
@@ -20,12 +22,16 @@ function errorText(error: unknown): string {
 // One workspace that fails to draw (a document with a value of an unexpected kind, a fault in a
 // feature) must not empty the whole window: it shows what failed and the way back to the
 // project list, and the rest of the editor keeps working. Keyed by workspace, so showing
-// another workspace starts afresh.
+// another workspace starts afresh; a changed document (an undo) tries again by itself.
 export class WorkspaceBoundary extends Component<Props, State> {
   state: State = { error: null };
 
   static getDerivedStateFromError(error: unknown): State {
     return { error: error ?? new Error("Unknown error") };
+  }
+
+  componentDidUpdate(previous: Props): void {
+    if (this.state.error !== null && previous.resetKey !== this.props.resetKey) this.setState({ error: null });
   }
 
   componentDidCatch(_error: unknown, _info: ErrorInfo): void {
