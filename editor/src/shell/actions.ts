@@ -7,13 +7,15 @@
 //     perform: (state, { id, name }) => ({    // pure: state in, outcome out; null = nothing to do
 //       project: renamed(state.project, id, name),      // the new document (absent: unchanged)
 //       ui: { activeSceneId: id },                       // editor state to set with it (selection...)
-//       history: PUSH,                                   // PUSH | mergeBy("hotspot-drag:" + id) | SKIP
+//       history: PUSH,                   // PUSH | mergeBy("hotspot-drag:" + id) | SKIP (no undo record)
 //       toast: { text: `Renamed scene to ${name}`, tone: "default" },   // or null: no toast
 //     }),
 //   };
 //
 // From a component: `const { store } = useServices(); store.run(renameScene, { id, name });`
-// run() answers whether the action did anything. Undo merging follows only the history choice
+// run() answers whether the action did anything. A caller that computed the document itself
+// (after a dialog or a host command) uses `store.commit(project, { history, toast })`, the same
+// choices without the action around them. Undo merging follows only the history choice
 // (same merge key within 800 ms), the toast only the tone given: never the words of a message,
 // which may hold a name the author typed. Long or asynchronous work (dialogs, host commands)
 // stays in the caller, which runs an action with what it got back.
