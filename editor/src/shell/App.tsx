@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type CSSProperties } from "react";
 import { FEATURES, WORKSPACES } from "../registry";
+import { actionForKey } from "./actions";
 import { EditorProvider, useEditor, useObservable, useServices } from "./EditorContext";
 import { isTypingTarget, keyAction } from "./keyboard";
 import type { EditorServices } from "./services";
@@ -98,7 +99,7 @@ function EditorShell({ workspaces }: { workspaces: readonly WorkspaceEntry[] }) 
         placementPending: state.pendingPlacement !== null,
       });
       if (!action) {
-        const feature = KEY_ACTIONS.find((candidate) => candidate.keys?.(event, state));
+        const feature = actionForKey(KEY_ACTIONS, event, state);
         if (!feature) return;
         event.preventDefault();
         store.run(feature, undefined);

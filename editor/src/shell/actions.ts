@@ -65,3 +65,8 @@ export type SelectionRepair = (project: TourProject, state: EditorState, before:
 export function toast(text: string, tone: ToastChoice["tone"] = "default"): ToastChoice {
   return { text, tone };
 }
+
+// The first of the key-run actions whose key test accepts this press.
+export function actionForKey(actions: readonly EditorAction[], press: KeyPress, state: EditorState): EditorAction | undefined {
+  return actions.find((action) => action.keys?.(press, state) ?? false);
+}

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { createSampleProject, type TourProject } from "../../../model";
 import { SELECTION_REPAIRS } from "../registry";
 import { SAMPLE_PATH } from "./constants";
-import { mergeBy, PUSH, SKIP, toast, type EditorAction, type HistoryChoice } from "./actions";
+import { actionForKey, mergeBy, PUSH, SKIP, toast, type EditorAction, type HistoryChoice } from "./actions";
 import type { NoticeTone } from "./notify";
 import { EditorStore, progressText, type CommitChoice } from "./store";
 
@@ -184,6 +184,26 @@ describe("actions", () => {
     // A change without a toast is quiet.
     store.commit(renamed(store.getState().project, "x"), { history: PUSH, toast: null });
     expect(tones.at(-1)).toEqual(["Unsaved changes", "quiet"]);
+  });
+
+  it("finds the key-run action whose key test takes the press, in the state of the moment", () => {
+    const { store } = makeStore();
+    const press = (key: string) => ({ key, ctrlKey: false, metaKey: false, shiftKey: false });
+    const clear: EditorAction = {
+      name: "test.clearPlan",
+      label: "Clear",
+      keys: (p, state) => p.key === "x" && state.selectedFloorplanId !== null,
+      perform: () => ({ ui: { selectedFloorplanId: null }, history: SKIP, toast: null }),
+    };
+    const other: EditorAction = { name: "test.other", label: "Other", keys: (p) => p.key === "x", perform: () => null };
+    const plain: EditorAction = { name: "test.plain", label: "Plain", perform: () => null };
+    expect(actionForKey([plain, clear, other], press("x"), store.getState())).toBe(other);
+    store.selectFloorplan("floorplan-1");
+    expect(actionForKey([plain, clear, other], press("x"), store.getState())).toBe(clear);
+    expect(actionForKey([plain, clear, other], press("y"), store.getState())).toBeUndefined();
+    expect(store.run(clear, undefined)).toBe(true);
+    expect(store.getState()).toMatchObject({ selectedFloorplanId: null, unsaved: false });
+    expect(store.getState().history.undo).toHaveLength(0);
   });
 
   it("runs registered selection repairs after the shell's, and stops one once removed", () => {
