@@ -200,6 +200,28 @@ describe("browser mode: project lifecycle", () => {
     expect(await toasts(page)).toContain("Opened browser-saved project");
   });
 
+  // Tone and visibility come from the action, never from words in a name the author typed.
+  it("keeps the save and rename toasts plain and visible whatever the project is called", async () => {
+    const page = await editor();
+    await withoutSavePicker(page);
+    for (const [name, file] of [["Error Room", "error-room.json"], ["Failover...", "failover.json"]]) {
+      await rename(page, name);
+      await page.waitForFunction((text) => [...document.querySelectorAll(".toast-message")].some((t) => t.textContent === text), `Renamed project to ${name}`);
+      const download = page.waitForEvent("download");
+      await page.keyboard.press("Control+s");
+      expect((await download).suggestedFilename()).toBe(file);
+      await page.waitForFunction((text) => [...document.querySelectorAll(".toast-message")].some((t) => t.textContent === text), `Saved local file ${file}`);
+    }
+    expect(await page.locator(".toast-danger").count()).toBe(0);
+
+    // The project browser counts in the singular for one.
+    await chooseProjectFile(page, "lobby.json", tourFile("Lobby"));
+    await page.waitForFunction(() => document.querySelector(".project-title-text")?.textContent === "Lobby");
+    await page.click('.sidebar .nav-item:has-text("Projects")');
+    expect(await page.locator(".current-card .stat").allInnerTexts()).toEqual(["1 scene", "1 asset"]);
+    expect(await page.locator(".library-card .stat").allInnerTexts()).toEqual(["1 scene", "1 asset"]);
+  });
+
   it("reports a cancelled save picker as a failure and stays unsaved", async () => {
     const page = await editor();
     // The native picker cannot be shown headless; this one answers like a cancelled one.
