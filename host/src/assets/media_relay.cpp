@@ -1,7 +1,6 @@
 #include "assets/media_relay.hpp"
 
 #include <sodium.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string_view>
@@ -9,6 +8,7 @@
 
 #include "core/content_types.hpp"
 #include "core/studio_error.hpp"
+#include "core/unique_fd.hpp"
 
 namespace orbisk {
 namespace {
@@ -94,11 +94,11 @@ void MediaRelay::answer(const HttpRequest& request, HttpAnswer& answer) const {
         case ScopedOpen::Refused: return refuse(answer, 403, "Forbidden");
         case ScopedOpen::Opened: break;
     }
+    UniqueFd opened(file.fd);
 
     ByteRange range;
     const RangeAnswer ranged = parseRangeHeader(request.header("range"), file.size, range);
     if (ranged == RangeAnswer::Unsatisfiable) {
-        ::close(file.fd);
         statusLine(answer.bytes, 416, "Range Not Satisfiable");
         addHeader(answer.bytes, "Content-Range", contentRangeHeader(ranged, range, file.size));
         addHeader(answer.bytes, "Content-Length", "0");
@@ -125,12 +125,9 @@ void MediaRelay::answer(const HttpRequest& request, HttpAnswer& answer) const {
     appendDecimal(digits, length);
     addHeader(out, "Content-Length", digits);
     endHead(out);
-    if (headOnly) {
-        ::close(file.fd);
-        return;
-    }
+    if (headOnly) return;
     // The player hangs up on every seek; the server then stops sending and closes the file.
-    answer.file = file.fd;
+    answer.file = std::move(opened);
     answer.fileOffset = offset;
     answer.fileLength = length;
 }

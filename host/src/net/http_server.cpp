@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -79,6 +80,7 @@ struct Connection {
     Connection* idlePrev = nullptr;
     Connection* idleNext = nullptr;
     bool idle = false;
+    Clock::rep idleSince = 0;
 };
 
 enum class Scan { Incomplete, Complete, TooLong };
@@ -184,6 +186,9 @@ public:
     }
 
     std::size_t idleCount() const { return idleCount_.load(std::memory_order_relaxed); }
+    // Since when this loop's longest-waiting idle connection waits; kNobody when none waits.
+    static constexpr Clock::rep kNobody = std::numeric_limits<Clock::rep>::max();
+    Clock::rep oldestIdle() const { return oldestIdle_.load(std::memory_order_relaxed); }
 
 private:
     void watch(int fd, std::uint32_t events) {
@@ -274,11 +279,13 @@ private:
     void enterIdle(Connection& c) {
         if (c.idle) return;
         c.idle = true;
+        c.idleSince = Clock::now().time_since_epoch().count();
         c.idlePrev = idleTail_;
         c.idleNext = nullptr;
         (idleTail_ ? idleTail_->idleNext : idleHead_) = &c;
         idleTail_ = &c;
         idleCount_.store(idleCount_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (idleHead_ == &c) oldestIdle_.store(c.idleSince, std::memory_order_relaxed);
     }
 
     void leaveIdle(Connection& c) {
@@ -288,12 +295,13 @@ private:
         (c.idleNext ? c.idleNext->idlePrev : idleTail_) = c.idlePrev;
         c.idlePrev = c.idleNext = nullptr;
         idleCount_.store(idleCount_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        oldestIdle_.store(idleHead_ ? idleHead_->idleSince : kNobody, std::memory_order_relaxed);
     }
 
     void release(Connection& c) {
-        if (c.answer.file >= 0) ::close(c.answer.file);
+        c.answer.file.reset();
         if (c.fd >= 0) ::close(c.fd);
-        c.answer.file = c.fd = -1;
+        c.fd = -1;
         server_.active.fetch_sub(1);
     }
 
@@ -385,7 +393,7 @@ private:
     void sendMore(Connection& c) {
         HttpAnswer& a = c.answer;
         while (c.bytesSent < a.bytes.size()) {
-            const int more = a.file >= 0 && a.fileLength > 0 ? MSG_MORE : 0;
+            const int more = a.file && a.fileLength > 0 ? MSG_MORE : 0;
             const ssize_t n = ::send(c.fd, a.bytes.data() + c.bytesSent, a.bytes.size() - c.bytesSent, MSG_NOSIGNAL | more);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
@@ -397,7 +405,7 @@ private:
         }
         while (a.fileLength > 0) {
             off_t offset = static_cast<off_t>(a.fileOffset);
-            const ssize_t n = ::sendfile(c.fd, a.file, &offset, static_cast<std::size_t>(std::min(a.fileLength, kSendfileChunk)));
+            const ssize_t n = ::sendfile(c.fd, a.file.get(), &offset, static_cast<std::size_t>(std::min(a.fileLength, kSendfileChunk)));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return waitForOutput(c);
             if (n <= 0) {
@@ -413,10 +421,7 @@ private:
     }
 
     void finish(Connection& c) {
-        if (c.answer.file >= 0) {
-            ::close(c.answer.file);
-            c.answer.file = -1;
-        }
+        c.answer.file.reset();
         if (c.answer.keepAlive) {
             if (c.watchingOutput) {
                 c.watchingOutput = false;
@@ -463,6 +468,7 @@ private:
     Connection* idleHead_ = nullptr;
     Connection* idleTail_ = nullptr;
     std::atomic<std::size_t> idleCount_{0};
+    std::atomic<Clock::rep> oldestIdle_{kNobody};
     char buffer_[kReadBuffer];
 };
 
@@ -489,11 +495,11 @@ void HttpServer::Impl::listen() {
         if (count < connectionLimit) {
             target = loops[next++ % loops.size()].get();
         } else if (count < ceiling) {
-            // At the limit: the loop with the most idle connections makes room.
-            std::size_t most = 0;
+            // At the limit: the loop holding the longest-waiting idle connection makes room.
+            Clock::rep oldest = IoLoop::kNobody;
             for (auto& loop : loops) {
-                if (loop->idleCount() > most) {
-                    most = loop->idleCount();
+                if (loop->oldestIdle() < oldest) {
+                    oldest = loop->oldestIdle();
                     target = loop.get();
                 }
             }

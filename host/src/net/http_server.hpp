@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "core/unique_fd.hpp"
 #include "net/http_request.hpp"
 
 namespace orbisk {
@@ -31,16 +32,16 @@ struct HttpServerOptions {
 // What to send back, filled by the handler. The server keeps one per connection and clears it
 // before each request, so its buffer is reused instead of allocated again.
 struct HttpAnswer {
-    std::string bytes;            // the status line, the headers, the empty line and any in-memory body
-    int file = -1;                // then, when not -1, `fileLength` bytes of this file from `fileOffset`;
-    std::uint64_t fileOffset = 0;  // the server closes the descriptor when done
+    std::string bytes;  // the status line, the headers, the empty line and any in-memory body
+    UniqueFd file;      // then, when open, `fileLength` bytes of this file from `fileOffset`
+    std::uint64_t fileOffset = 0;
     std::uint64_t fileLength = 0;
     bool keepAlive = false;  // read the next request on this connection afterwards
     bool drop = false;       // close without answering
 
     void clear() {
         bytes.clear();
-        file = -1;
+        file.reset();
         fileOffset = fileLength = 0;
         keepAlive = drop = false;
     }

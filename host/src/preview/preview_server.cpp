@@ -15,6 +15,7 @@
 
 #include "core/studio_error.hpp"
 #include "core/text.hpp"
+#include "core/unique_fd.hpp"
 
 namespace fs = std::filesystem;
 
@@ -238,24 +239,17 @@ struct PreviewServer::Impl {
 
         thread_local std::string decoded, joined;
         std::string_view name;
-        int fd = -1;
+        UniqueFd file;
         if (percentDecodePath(target, decoded) && validUtf8(decoded) && joinPlainNames(decoded, joined)) {
-            fd = openServedFile(currentFolder(), joined, name);
+            file.reset(openServedFile(currentFolder(), joined, name));
         }
         struct stat st {};
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(fd);
-            fd = -1;
-        }
-        if (fd < 0) return answerText(answer, 404, "Not found", head);
+        if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return answerText(answer, 404, "Not found", head);
 
         const std::uint64_t length = static_cast<std::uint64_t>(st.st_size);
         writeHead(answer.bytes, 200, contentTypeOf(name), length, answer.keepAlive);
-        if (head) {
-            ::close(fd);
-            return;
-        }
-        answer.file = fd;
+        if (head) return;
+        answer.file = std::move(file);
         answer.fileLength = length;
     }
 };
