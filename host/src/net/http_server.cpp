@@ -488,28 +488,34 @@ void HttpServer::Impl::listen() {
     std::size_t next = 0;
     // Over the limit only by newcomers whose loops have not yet made room for them.
     const std::size_t ceiling = connectionLimit + std::max<std::size_t>(4, connectionLimit / 8);
-    while (true) {
-        IoLoop* target = nullptr;
-        bool evict = false;
+    // The loop that takes the next newcomer, and whether it must make room for it first;
+    // nullptr when there is no room and nobody to close for it.
+    const auto choose = [&](bool& evict, bool take) -> IoLoop* {
         const std::size_t count = active.load();
-        if (count < connectionLimit) {
-            target = loops[next++ % loops.size()].get();
-        } else if (count < ceiling) {
-            // At the limit: the loop holding the longest-waiting idle connection makes room.
-            Clock::rep oldest = IoLoop::kNobody;
-            for (auto& loop : loops) {
-                if (loop->oldestIdle() < oldest) {
-                    oldest = loop->oldestIdle();
-                    target = loop.get();
-                }
+        evict = count >= connectionLimit;
+        if (!evict) return loops[(take ? next++ : next) % loops.size()].get();
+        if (count >= ceiling) return nullptr;
+        // At the limit: the loop holding the longest-waiting idle connection makes room.
+        IoLoop* target = nullptr;
+        Clock::rep oldest = IoLoop::kNobody;
+        for (auto& loop : loops) {
+            if (loop->oldestIdle() < oldest) {
+                oldest = loop->oldestIdle();
+                target = loop.get();
             }
-            evict = true;
         }
+        return target;
+    };
+    while (true) {
+        bool evict = false;
+        const bool room = choose(evict, false) != nullptr;
         pollfd fds[2] = {{stopFd, POLLIN, 0}, {listener, POLLIN, 0}};
-        // Nobody to close for a newcomer: newcomers wait in the listen queue until a slot frees.
-        if (::poll(fds, target ? 2 : 1, target ? -1 : 10) < 0 && errno != EINTR) continue;
+        // Without room, newcomers wait in the listen queue until a slot frees.
+        if (::poll(fds, room ? 2 : 1, room ? -1 : 10) < 0 && errno != EINTR) continue;
         if (fds[0].revents) return;
-        if (!target || !(fds[1].revents & POLLIN)) continue;
+        if (!room || !(fds[1].revents & POLLIN)) continue;
+        IoLoop* target = choose(evict, true);  // again: the wait may have changed who is idle
+        if (!target) continue;
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             // Out of descriptors or memory: leave the queue alone for a moment instead of spinning.
