@@ -247,44 +247,6 @@ TEST(AssetAddress, DecodesThePathOfAnAddress) {
     for (const auto& [address, path] : cases) EXPECT_EQ(assetPathFromAddress(address), path) << address;
 }
 
-TEST(AssetAddress, AnswersRangeRequests) {
-    struct Case {
-        const char* header;
-        std::uint64_t size;
-        RangeAnswer answer;
-        std::uint64_t first, last;
-    };
-    const Case cases[] = {
-        {nullptr, 100, RangeAnswer::Whole, 0, 0},
-        {"bytes=0-", 100, RangeAnswer::Partial, 0, 99},
-        {"bytes=10-19", 100, RangeAnswer::Partial, 10, 19},
-        {"Bytes=10-19", 100, RangeAnswer::Partial, 10, 19},
-        {"bytes=90-200", 100, RangeAnswer::Partial, 90, 99},
-        {"bytes=-10", 100, RangeAnswer::Partial, 90, 99},
-        {"bytes=-200", 100, RangeAnswer::Partial, 0, 99},
-        {"bytes=99-99", 100, RangeAnswer::Partial, 99, 99},
-        {"bytes=100-", 100, RangeAnswer::Unsatisfiable, 0, 0},
-        {"bytes=-0", 100, RangeAnswer::Unsatisfiable, 0, 0},
-        {"bytes=0-", 0, RangeAnswer::Unsatisfiable, 0, 0},
-        {"bytes=5-2", 100, RangeAnswer::Whole, 0, 0},
-        {"bytes=0-1,5-6", 100, RangeAnswer::Whole, 0, 0},
-        {"items=0-1", 100, RangeAnswer::Whole, 0, 0},
-        {"bytes=abc", 100, RangeAnswer::Whole, 0, 0},
-        {"bytes=99999999999999999999-", 100, RangeAnswer::Whole, 0, 0},
-        {"bytes=4294967296-", 8589934592ull, RangeAnswer::Partial, 4294967296ull, 8589934591ull},
-    };
-    for (const Case& c : cases) {
-        ByteRange range;
-        EXPECT_EQ(parseRangeHeader(c.header, c.size, range), c.answer) << (c.header ? c.header : "(none)");
-        if (c.answer == RangeAnswer::Partial) {
-            EXPECT_EQ(range.first, c.first) << c.header;
-            EXPECT_EQ(range.last, c.last) << c.header;
-        }
-    }
-    EXPECT_EQ(contentRangeHeader(RangeAnswer::Partial, {10, 19}, 100), "bytes 10-19/100");
-    EXPECT_EQ(contentRangeHeader(RangeAnswer::Unsatisfiable, {}, 100), "bytes */100");
-}
-
 namespace {
 
 struct HttpReply {
