@@ -35,6 +35,8 @@ std::set<std::string> listing(const fs::path& folder) {
     return names;
 }
 
+constexpr const char* kDocument = "{\"id\":\"project-1\",\"name\":\"Tour\"}";
+
 class ExportPackage : public TempHome {
 protected:
     void SetUp() override {
@@ -45,7 +47,7 @@ protected:
     Json request(Json assets = Json::array()) const {
         return Json{{"destinationDir", destination.string()},
                     {"projectFileName", "my-tour.json"},
-                    {"projectContents", "{\"name\":\"Tour\"}"},
+                    {"projectContents", kDocument},
                     {"playerHtml", "<!doctype html><title>Tour</title>"},
                     {"assets", std::move(assets)}};
     }
@@ -109,7 +111,7 @@ TEST_F(ExportPackage, EmptyAssetListWritesPageDocumentAndEmptyFolder) {
     EXPECT_EQ(outcome.value.dump(), R"({"fileName":"my-tour.json","assetCount":0,"zipPath":null})");
     EXPECT_EQ(listing(destination), (std::set<std::string>{"assets/", "index.html", "my-tour.json"}));
     EXPECT_EQ(readFile(destination / "index.html"), "<!doctype html><title>Tour</title>");
-    EXPECT_EQ(readFile(destination / "my-tour.json"), "{\"name\":\"Tour\"}");
+    EXPECT_EQ(readFile(destination / "my-tour.json"), kDocument);
 }
 
 TEST_F(ExportPackage, AssetsFromSourcesAndBase64AndPluginFiles) {
@@ -276,6 +278,102 @@ TEST_F(ExportPackage, RefusesToEmptyAnAssetsFolderThatIsNotAnEarlierPackages) {
     fs::create_directories(fresh / "assets");
     destination = fresh;
     EXPECT_TRUE(run(request()).ok);
+}
+
+// Only an earlier export of this same project is emptied: a plain web site, another project's package
+// or a package whose document copy is gone keeps its assets/. A renamed project (another document
+// file name) still re-exports into its own earlier package.
+TEST_F(ExportPackage, EmptiesOnlyAnEarlierExportOfThisProject) {
+    const fs::path site = home / "website";
+    writeFile(site / "index.html", "<h1>My site</h1>");
+    writeFile(site / "assets" / "style.css", "body{}");
+    writeFile(site / "assets" / "logo.png", "png");
+    writeFile(site / "data.json", "{\"id\":\"project-2\"}");
+    writeFile(site / "broken.json", "{ not json");
+    destination = site;
+    CommandOutcome outcome = run(request());
+    EXPECT_EQ(outcome.error, "Filesystem error: Refusing to empty " + (site / "assets").string() +
+                                 ": it does not look like an earlier export; choose an empty folder or the folder of an earlier export");
+    EXPECT_EQ(listing(site), (std::set<std::string>{"assets/", "assets/logo.png", "assets/style.css", "broken.json",
+                                                    "data.json", "index.html"}));
+    EXPECT_EQ(readFile(site / "index.html"), "<h1>My site</h1>");
+
+    // The request's document without an id can never be matched.
+    Json anonymous = request();
+    anonymous["projectContents"] = "{\"name\":\"Tour\"}";
+    writeFile(site / "my-tour.json", "{\"name\":\"Tour\"}");
+    EXPECT_FALSE(run(anonymous).ok);
+    // A link named like the document copy, leading to a copy elsewhere, does not count either.
+    fs::remove(site / "my-tour.json");
+    writeFile(home / "copy.json", kDocument);
+    fs::create_symlink(home / "copy.json", site / "my-tour.json");
+    EXPECT_FALSE(run(request()).ok);
+    EXPECT_TRUE(fs::exists(site / "assets" / "logo.png"));
+
+    // An earlier export, also under the project's old name.
+    destination = home / "Desktop" / "MyTour";
+    ASSERT_TRUE(run(request(Json::array({{{"fileName", "a.jpg"}, {"base64Contents", base64("a")}}}))).ok);
+    Json renamed = request(Json::array({{{"fileName", "b.jpg"}, {"base64Contents", base64("b")}}}));
+    renamed["projectFileName"] = "new-name.json";
+    outcome = run(renamed);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(listing(destination), (std::set<std::string>{"assets/", "assets/b.jpg", "index.html", "my-tour.json",
+                                                           "new-name.json"}));
+    // Another project exported into the same folder is refused.
+    Json other = request();
+    other["projectContents"] = "{\"id\":\"project-9\",\"name\":\"Other\"}";
+    EXPECT_FALSE(run(other).ok);
+    EXPECT_TRUE(fs::exists(destination / "assets" / "b.jpg"));
+}
+
+// No write leaves the chosen folder: links at index.html, the document copy, a plug-in folder or a
+// plug-in file are replaced, never written through; a link inside assets/ or as assets/ is refused.
+TEST_F(ExportPackage, WritesNeverFollowLinksOutOfTheFolder) {
+    const fs::path outside = home / "outside";
+    writeFile(outside / "page.html", "my own page");
+    writeFile(outside / "doc.json", "my own document");
+    writeFile(outside / "plugin" / "keep.js", "kept");
+    writeFile(outside / "config.js", "my own config");
+    fs::create_directories(destination);
+    fs::create_symlink(outside / "page.html", destination / "index.html");
+    fs::create_symlink(outside / "doc.json", destination / "my-tour.json");
+    fs::create_symlink(outside / "plugin", destination / "ai-bot-plugin");
+    writeFile(destination / "vr-sync-plugin" / "placeholder", "");
+    fs::create_symlink(outside / "config.js", destination / "vr-sync-plugin" / "sync.js");
+    fs::create_symlink(outside / "dangling.js", destination / "vr-sync-plugin" / "new.js");
+    // A hard link shares the file itself: it is replaced by a file of the package's own.
+    writeFile(outside / "hard.txt", "shared bytes");
+    fs::create_hard_link(outside / "hard.txt", destination / "old.json");
+    Json r = request(Json::array({{{"fileName", "a.jpg"}, {"base64Contents", base64("a")}}}));
+    r["projectFileName"] = "old.json";
+    r["pluginFiles"] = Json::array({{{"relativePath", "ai-bot-plugin/src/config.js"}, {"base64Contents", base64("cfg")}},
+                                    {{"relativePath", "vr-sync-plugin/sync.js"}, {"base64Contents", base64("sync")}},
+                                    {{"relativePath", "vr-sync-plugin/new.js"}, {"base64Contents", base64("new")}}});
+    CommandOutcome outcome = run(r);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(readFile(outside / "page.html"), "my own page");
+    EXPECT_EQ(readFile(outside / "doc.json"), "my own document");
+    EXPECT_EQ(readFile(outside / "config.js"), "my own config");
+    EXPECT_EQ(readFile(outside / "hard.txt"), "shared bytes");
+    EXPECT_FALSE(fs::exists(outside / "dangling.js"));
+    EXPECT_EQ(listing(outside / "plugin"), std::set<std::string>{"keep.js"});
+    for (const char* file : {"index.html", "old.json", "ai-bot-plugin", "vr-sync-plugin/sync.js", "vr-sync-plugin/new.js"}) {
+        EXPECT_FALSE(fs::is_symlink(destination / file)) << file;
+    }
+    EXPECT_EQ(readFile(destination / "index.html"), "<!doctype html><title>Tour</title>");
+    EXPECT_EQ(readFile(destination / "old.json"), kDocument);
+    EXPECT_EQ(readFile(destination / "ai-bot-plugin" / "src" / "config.js"), "cfg");
+    EXPECT_EQ(readFile(destination / "vr-sync-plugin" / "sync.js"), "sync");
+
+    // A link among the earlier package's media, or assets/ itself a link: refused, nothing emptied.
+    fs::create_symlink(outside / "page.html", destination / "assets" / "linked.jpg");
+    r["pluginFiles"] = Json::array();
+    EXPECT_NE(run(r).error.find("does not look like an earlier export"), std::string::npos);
+    EXPECT_TRUE(fs::exists(destination / "assets" / "a.jpg"));
+    fs::remove_all(destination / "assets");
+    fs::create_directory_symlink(outside / "plugin", destination / "assets");
+    EXPECT_NE(run(r).error.find("does not look like an earlier export"), std::string::npos);
+    EXPECT_EQ(listing(outside / "plugin"), std::set<std::string>{"keep.js"});
 }
 
 TEST_F(ExportPackage, BrandingFlagDoesNotChangeThePackage) {

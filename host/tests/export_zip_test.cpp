@@ -214,20 +214,39 @@ TEST_F(ExportZip, BytesDoNotDependOnTheThreadCount) {
     EXPECT_LT(reference.size(), mixed.size());  // the text part did compress
 }
 
-TEST_F(ExportZip, OnlyRegularFilesAndNoLinkedFolders) {
+// Only the package's own regular files: a link enters with its target's bytes only when that target
+// lies inside the package folder, and a name that would unpack outside the folder stops the archive.
+TEST_F(ExportZip, OnlyRegularFilesFromInsideThePackage) {
     const fs::path package = home / "Tour";
     writeFile(package / "index.html", "page");
+    writeFile(package / "assets" / "a.jpg", "picture");
     writeFile(home / "outside.txt", "outside");
     fs::create_symlink(home / "outside.txt", package / "linked.txt");
+    fs::create_symlink("assets/a.jpg", package / "inside.jpg");
+    fs::create_symlink("../outside.txt", package / "assets" / "climbing.txt");
     fs::create_directory_symlink(home, package / "loop");
     fs::create_symlink(home / "missing", package / "broken");
     ASSERT_EQ(::mkfifo((package / "pipe").c_str(), 0600), 0);
     zipExportFolder(package);
     Json entries = inspect(home / "Tour.zip");
-    ASSERT_EQ(entries.size(), 2u) << entries.dump();
+    ASSERT_EQ(entries.size(), 3u) << entries.dump();
     EXPECT_EQ(entries[0]["name"], "index.html");
-    EXPECT_EQ(entries[1]["name"], "linked.txt");
-    EXPECT_EQ(entries[1]["sha"], sha256("outside"));
+    EXPECT_EQ(entries[1]["name"], "inside.jpg");
+    EXPECT_EQ(entries[1]["sha"], sha256("picture"));
+    EXPECT_EQ(entries[2]["name"], "assets/a.jpg");
+
+    for (const char* name : {"..\\..\\evil.sh", "sub\\..\\..\\x"}) {
+        writeFile(package / name, "leftover");
+        try {
+            zipExportFolder(package);
+            ADD_FAILURE() << "archived " << name;
+        } catch (const StudioError& e) {
+            EXPECT_EQ(e.text(), "Filesystem error: Refusing to archive " + (package / name).string() +
+                                    ": its name would lead out of the folder the archive is unpacked into");
+        }
+        fs::remove(package / name);
+    }
+    EXPECT_EQ(inspect(home / "Tour.zip").size(), 3u);  // the earlier archive is untouched
 }
 
 TEST_F(ExportZip, ArchiveOnlyOnRequestAndFailuresAreFilesystemErrors) {

@@ -1,6 +1,10 @@
 #include "assets/project_assets.hpp"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 
@@ -63,16 +67,35 @@ std::string storedAssetName(const std::string& fileName) {
 ImportedAsset saveImportedAsset(const std::string& projectPath, const std::string& fileName,
                                 const std::string& base64Contents) {
     const fs::path root = projectRootFromProjectFile(projectPath);
-    allowProjectAssets(projectPath);
-    const fs::path folder = root / "assets";
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    if (!root.empty()) fs::create_directories(root, ec);
     if (ec) throw StudioError::fromSystem(ec);
+    reportFileSizeLimitAsError();
+    // The project folder is the one chosen; below it nothing is followed, so a link at assets/ or at
+    // the stored name cannot carry the write out of the project.
+    const int rootFd = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) throw StudioError::fromErrno(errno);
+    const fs::path folder = root / "assets";
+    int folderFd = -1;
+    try {
+        folderFd = openFolderNoFollow(rootFd, "assets", folder, FolderLink::Refuse);
+    } catch (...) {
+        ::close(rootFd);
+        throw;
+    }
+    ::close(rootFd);
     const std::string name = storedAssetName(fileName);
-    const std::string bytes = decodeBase64(base64Contents);
     const fs::path target = folder / name;
-    writeFileInPlace(target, bytes);
-    return {pathText(target), "assets/" + name, bytes.size()};
+    try {
+        const std::string bytes = decodeBase64(base64Contents);
+        writeAllAndClose(createReplacingAt(folderFd, name), bytes);
+        ::close(folderFd);
+        allowProjectAssets(projectPath);
+        return {pathText(target), "assets/" + name, bytes.size()};
+    } catch (...) {
+        ::close(folderFd);
+        throw;
+    }
 }
 
 std::string readProjectAsset(const std::string& projectPath, const std::string& relativePath) {

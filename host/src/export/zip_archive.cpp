@@ -81,17 +81,36 @@ std::string entryName(const fs::path& folder, const fs::path& file) {
     return lossyUtf8(name);
 }
 
+// A name that an extracting tool would place outside its target folder ("../..", say, from a file
+// named `..\..\x` on disk) is refused rather than archived.
+void checkEntryName(const std::string& name, const fs::path& file) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view part = std::string_view(name).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") {
+            throw StudioError::filesystem("Refusing to archive " + pathText(file) +
+                                          ": its name would lead out of the folder the archive is unpacked into");
+        }
+        if (slash == std::string::npos) return;
+        start = slash + 1;
+    }
+}
+
 // Depth-first: each folder's files in byte order of their names, then its sub-folders, the last in
-// that order first. Links to files are archived with their target's bytes; links to folders are not
-// followed (a link to an ancestor would never end), and anything that is not a regular file
+// that order first. A link is archived with its target's bytes only when that target is a regular
+// file inside the package folder: nothing from elsewhere enters the archive, and links to folders are
+// not followed (a link to an ancestor would never end). Anything that is not a regular file
 // (a pipe would block the export forever) is left out.
 std::vector<FileEntry> collectFiles(const fs::path& folder) {
     std::vector<FileEntry> files;
+    std::error_code ec;
+    const fs::path realFolder = fs::canonical(folder, ec);
+    if (ec) throw StudioError::fromSystem(ec);
     std::vector<fs::path> stack{folder};
     while (!stack.empty()) {
         fs::path current = std::move(stack.back());
         stack.pop_back();
-        std::error_code ec;
         fs::directory_iterator it(current, ec), end;
         if (ec) throw StudioError::fromSystem(ec);
         std::vector<fs::path> children;
@@ -108,9 +127,20 @@ std::vector<FileEntry> collectFiles(const fs::path& folder) {
                 stack.push_back(child);
                 continue;
             }
-            struct stat target {};
-            if (::stat(child.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) continue;
-            files.push_back({child, entryName(folder, child), static_cast<std::uint64_t>(target.st_size)});
+            fs::path source = child;
+            struct stat target = link;
+            if (S_ISLNK(link.st_mode)) {
+                source = fs::canonical(child, ec);
+                if (ec || source.lexically_relative(realFolder).empty() ||
+                    *source.lexically_relative(realFolder).begin() == "..") {
+                    continue;
+                }
+                if (::stat(source.c_str(), &target) != 0) continue;
+            }
+            if (!S_ISREG(target.st_mode)) continue;
+            std::string name = entryName(folder, child);
+            checkEntryName(name, child);
+            files.push_back({source, std::move(name), static_cast<std::uint64_t>(target.st_size)});
         }
     }
     return files;
@@ -207,7 +237,7 @@ private:
         const FileEntry& file = files_[block.file];
         std::size_t dictionary = static_cast<std::size_t>(std::min<std::uint64_t>(kDictionarySize, block.offset));
         std::size_t wanted = dictionary + block.length;
-        int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             result.error = osErrorMessage(errno);
             return;
