@@ -19,6 +19,7 @@ measure() {  # prints "<seconds> <peak RSS in MB>"
 run() {  # <label> <taskset cpu list or empty>
   local label="$1" cpus="$2" pin=()
   [ -n "$cpus" ] && pin=(taskset -c "$cpus")
+  rm -f "$work/Tour.zip"  # each writer starts with no archive of its own to replace
   read -r ours ours_mb < <(measure "${pin[@]}" "$tool" zip "$work/Tour")
   rm -f "$work/ref.zip"
   read -r ref ref_mb < <(cd "$work/Tour" && measure "${pin[@]}" zip -q -r -6 "$work/ref.zip" .)

@@ -460,9 +460,14 @@ public:
     void commit() {
         // An archive replaced in place keeps the permissions it had.
         struct stat earlier {};
-        if (::stat(target_.c_str(), &earlier) == 0) ::fchmod(fd_, earlier.st_mode & 07777);
+        const bool replacing = ::lstat(target_.c_str(), &earlier) == 0;
+        if (replacing) ::fchmod(fd_, earlier.st_mode & 07777);
         const int fd = std::exchange(fd_, -1);
         if (::close(fd) != 0 && errno != EINTR) throw StudioError::fromErrno(errno);
+        // The earlier archive goes first: renaming over it makes some file systems (ext4) write the
+        // whole new archive out to the disk before the rename returns, seconds for a large package,
+        // where a new name lets the kernel write it back in its own time.
+        if (replacing && S_ISREG(earlier.st_mode)) ::unlink(target_.c_str());
         if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw StudioError::fromErrno(errno);
         temporary_.clear();
     }
