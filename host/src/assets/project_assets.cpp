@@ -9,10 +9,11 @@
 #include <filesystem>
 
 #include "assets/asset_scope.hpp"
-#include "assets/relative_path.hpp"
+#include "core/relative_path.hpp"
 #include "core/studio_error.hpp"
-#include "core/user_paths.hpp"
-#include "export/base64.hpp"
+#include "core/text.hpp"
+#include "core/unique_fd.hpp"
+#include "core/base64.hpp"
 #include "project_files/file_io.hpp"
 #include "projects/path_rules.hpp"
 
@@ -73,29 +74,16 @@ ImportedAsset saveImportedAsset(const std::string& projectPath, const std::strin
     reportFileSizeLimitAsError();
     // The project folder is the one chosen; below it nothing is followed, so a link at assets/ or at
     // the stored name cannot carry the write out of the project.
-    const int rootFd = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd < 0) throw StudioError::fromErrno(errno);
+    const UniqueFd rootFd(::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!rootFd) throw StudioError::fromErrno(errno);
     const fs::path folder = root / "assets";
-    int folderFd = -1;
-    try {
-        folderFd = openFolderNoFollow(rootFd, "assets", folder, FolderLink::Refuse);
-    } catch (...) {
-        ::close(rootFd);
-        throw;
-    }
-    ::close(rootFd);
+    const UniqueFd folderFd(openFolderNoFollow(rootFd.get(), "assets", folder, FolderLink::Refuse));
     const std::string name = storedAssetName(fileName);
+    const std::string bytes = decodeBase64(base64Contents);
+    writeAllAndClose(createReplacingAt(folderFd.get(), name), bytes);
+    allowProjectAssets(projectPath);
     const fs::path target = folder / name;
-    try {
-        const std::string bytes = decodeBase64(base64Contents);
-        writeAllAndClose(createReplacingAt(folderFd, name), bytes);
-        ::close(folderFd);
-        allowProjectAssets(projectPath);
-        return {pathText(target), "assets/" + name, bytes.size()};
-    } catch (...) {
-        ::close(folderFd);
-        throw;
-    }
+    return {pathText(target), "assets/" + name, bytes.size()};
 }
 
 std::string readProjectAsset(const std::string& projectPath, const std::string& relativePath) {

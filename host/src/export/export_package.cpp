@@ -13,10 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "assets/relative_path.hpp"
+#include "core/relative_path.hpp"
 #include "core/studio_error.hpp"
-#include "core/user_paths.hpp"
-#include "export/base64.hpp"
+#include "core/text.hpp"
+#include "core/unique_fd.hpp"
+#include "core/base64.hpp"
 #include "export/zip_archive.hpp"
 #include "project_files/file_io.hpp"
 
@@ -24,25 +25,6 @@ namespace fs = std::filesystem;
 
 namespace orbisk {
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now so that a failing close (a full disk on some file systems) is reported.
-    void close() {
-        int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0 && errno != EINTR) throw StudioError::fromErrno(errno);
-    }
-
-private:
-    int fd_;
-};
 
 // Writes into a folder opened without following links: see createReplacingAt.
 void writeBytesAt(int folderFd, const std::string& name, std::string_view bytes) {
@@ -54,8 +36,8 @@ void writeBytesAt(int folderFd, const std::string& name, std::string_view bytes)
 void copyFileContents(const fs::path& from, int folderFd, const std::string& name) {
     int inFd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (inFd < 0) throw StudioError::fromErrno(errno);
-    FileDescriptor in(inFd);
-    FileDescriptor out(createReplacingAt(folderFd, name));
+    UniqueFd in(inFd);
+    UniqueFd out(createReplacingAt(folderFd, name));
     bool useCopyRange = true;
     while (true) {
         ssize_t n;
@@ -72,7 +54,8 @@ void copyFileContents(const fs::path& from, int folderFd, const std::string& nam
         if (n < 0) throw StudioError::fromErrno(errno);
         if (n == 0) break;
     }
-    out.close();
+    // Closed here so that a failing close (a full disk on some file systems) is reported.
+    if (int error = out.close()) throw StudioError::fromErrno(error);
 }
 
 std::string textOf(const Json& value) { return value.get<std::string>(); }
@@ -175,24 +158,16 @@ void emptyAssetsFolder(const fs::path& packageFolder, const fs::path& assetsFold
 // The plug-in file's folder below the package folder, each part opened without following a link and
 // created when missing; returns the descriptor of the innermost folder.
 int openPluginFolder(int packageFd, const fs::path& packageFolder, const std::string& relativePath) {
-    int current = ::dup(packageFd);
-    if (current < 0) throw StudioError::fromErrno(errno);
+    UniqueFd current(::dup(packageFd));
+    if (!current) throw StudioError::fromErrno(errno);
     fs::path shown = packageFolder;
     std::size_t start = 0;
     for (std::size_t slash; (slash = relativePath.find('/', start)) != std::string::npos; start = slash + 1) {
         const std::string part = relativePath.substr(start, slash - start);
         shown /= part;
-        int next = -1;
-        try {
-            next = openFolderNoFollow(current, part, shown, FolderLink::Replace);
-        } catch (...) {
-            ::close(current);
-            throw;
-        }
-        ::close(current);
-        current = next;
+        current = UniqueFd(openFolderNoFollow(current.get(), part, shown, FolderLink::Replace));
     }
-    return current;
+    return current.release();
 }
 
 }  // namespace
@@ -218,8 +193,8 @@ std::string writeExportPackage(const Json& request) {
     // The chosen folder may itself be reached through a link; nothing below it is followed.
     const int packageFd = ::open(packageFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (packageFd < 0) throw StudioError::fromErrno(errno);
-    FileDescriptor package(packageFd);
-    FileDescriptor assets(openFolderNoFollow(package.get(), "assets", assetsFolder, FolderLink::Refuse));
+    UniqueFd package(packageFd);
+    UniqueFd assets(openFolderNoFollow(package.get(), "assets", assetsFolder, FolderLink::Refuse));
 
     const std::string projectFileName = validateExportFileName(refOf(request["projectFileName"]));
     writeBytesAt(package.get(), projectFileName, refOf(request["projectContents"]));
@@ -242,7 +217,7 @@ std::string writeExportPackage(const Json& request) {
     for (const Json& file : request["pluginFiles"]) {
         const std::string bytes = decodeBase64(refOf(file["base64Contents"]));
         const std::string relative = validateExportRelativePath(refOf(file["relativePath"]));
-        FileDescriptor folder(openPluginFolder(package.get(), packageFolder, relative));
+        UniqueFd folder(openPluginFolder(package.get(), packageFolder, relative));
         writeBytesAt(folder.get(), relative.substr(relative.rfind('/') + 1), bytes);
     }
     return projectFileName;

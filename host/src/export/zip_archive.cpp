@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/studio_error.hpp"
-#include "core/user_paths.hpp"
+#include "core/text.hpp"
 #include "project_files/file_io.hpp"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/studio_error.hpp"
-#include "core/user_paths.hpp"
+#include "core/text.hpp"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/app_identity.hpp"
-#include "core/user_paths.hpp"
+#include "core/text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -203,7 +203,7 @@ void showMessage(GtkWindow* parent, const Json& options, Question question, Plug
 
 void installDialogPlugin(ShellEnvironment& environment) {
     GtkWindow* parent = environment.window;
-    PluginRegistry& plugins = *environment.plugins;
+    PluginRegistry& plugins = environment.plugins;
 
     plugins.add("dialog", "open", [parent](const Json& arguments, PluginReply reply) {
         Json options;
