@@ -77,7 +77,7 @@ ImportedAsset saveImportedAsset(const std::string& projectPath, const std::strin
     const UniqueFd rootFd(::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!rootFd) throw StudioError::fromErrno(errno);
     const fs::path folder = root / "assets";
-    const UniqueFd folderFd(openFolderNoFollow(rootFd.get(), "assets", folder, FolderLink::Refuse));
+    const UniqueFd folderFd = openFolderNoFollow(rootFd.get(), "assets", folder, FolderLink::Refuse);
     const std::string name = storedAssetName(fileName);
     const std::string bytes = decodeBase64(base64Contents);
     writeAllAndClose(createReplacingAt(folderFd.get(), name), bytes);

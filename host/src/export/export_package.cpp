@@ -37,7 +37,7 @@ void copyFileContents(const fs::path& from, int folderFd, const std::string& nam
     int inFd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (inFd < 0) throw StudioError::fromErrno(errno);
     UniqueFd in(inFd);
-    UniqueFd out(createReplacingAt(folderFd, name));
+    UniqueFd out = createReplacingAt(folderFd, name);
     bool useCopyRange = true;
     while (true) {
         ssize_t n;
@@ -157,7 +157,7 @@ void emptyAssetsFolder(const fs::path& packageFolder, const fs::path& assetsFold
 
 // The plug-in file's folder below the package folder, each part opened without following a link and
 // created when missing; returns the descriptor of the innermost folder.
-int openPluginFolder(int packageFd, const fs::path& packageFolder, const std::string& relativePath) {
+UniqueFd openPluginFolder(int packageFd, const fs::path& packageFolder, const std::string& relativePath) {
     UniqueFd current(::dup(packageFd));
     if (!current) throw StudioError::fromErrno(errno);
     fs::path shown = packageFolder;
@@ -165,9 +165,9 @@ int openPluginFolder(int packageFd, const fs::path& packageFolder, const std::st
     for (std::size_t slash; (slash = relativePath.find('/', start)) != std::string::npos; start = slash + 1) {
         const std::string part = relativePath.substr(start, slash - start);
         shown /= part;
-        current = UniqueFd(openFolderNoFollow(current.get(), part, shown, FolderLink::Replace));
+        current = openFolderNoFollow(current.get(), part, shown, FolderLink::Replace);
     }
-    return current.release();
+    return current;
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ std::string writeExportPackage(const Json& request) {
     const int packageFd = ::open(packageFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (packageFd < 0) throw StudioError::fromErrno(errno);
     UniqueFd package(packageFd);
-    UniqueFd assets(openFolderNoFollow(package.get(), "assets", assetsFolder, FolderLink::Refuse));
+    UniqueFd assets = openFolderNoFollow(package.get(), "assets", assetsFolder, FolderLink::Refuse);
 
     const std::string projectFileName = validateExportFileName(refOf(request["projectFileName"]));
     writeBytesAt(package.get(), projectFileName, refOf(request["projectContents"]));
@@ -217,7 +217,7 @@ std::string writeExportPackage(const Json& request) {
     for (const Json& file : request["pluginFiles"]) {
         const std::string bytes = decodeBase64(refOf(file["base64Contents"]));
         const std::string relative = validateExportRelativePath(refOf(file["relativePath"]));
-        UniqueFd folder(openPluginFolder(package.get(), packageFolder, relative));
+        const UniqueFd folder = openPluginFolder(package.get(), packageFolder, relative);
         writeBytesAt(folder.get(), relative.substr(relative.rfind('/') + 1), bytes);
     }
     return projectFileName;

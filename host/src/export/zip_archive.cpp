@@ -20,6 +20,7 @@
 
 #include "core/studio_error.hpp"
 #include "core/text.hpp"
+#include "core/unique_fd.hpp"
 #include "project_files/file_io.hpp"
 
 namespace fs = std::filesystem;
@@ -322,14 +323,14 @@ private:
         const FileEntry& file = files_[block.file];
         std::size_t dictionary = static_cast<std::size_t>(std::min<std::uint64_t>(kDictionarySize, block.offset));
         std::size_t wanted = dictionary + block.length;
-        int fd = ::open(file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
+        const UniqueFd fd(::open(file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd) {
             result.error = osErrorMessage(errno);
             return;
         }
         std::size_t got = 0;
         while (got < wanted) {
-            ssize_t n = ::pread(fd, input.data() + got, wanted - got, static_cast<off_t>(block.offset - dictionary + got));
+            ssize_t n = ::pread(fd.get(), input.data() + got, wanted - got, static_cast<off_t>(block.offset - dictionary + got));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 result.error = osErrorMessage(errno);
@@ -341,7 +342,6 @@ private:
             }
             got += static_cast<std::size_t>(n);
         }
-        ::close(fd);
         if (!result.error.empty()) return;
 
         const Bytef* data = reinterpret_cast<const Bytef*>(input.data() + dictionary);
@@ -428,13 +428,13 @@ public:
             std::snprintf(suffix, sizeof suffix, ".%08x.part", random());
             temporary_ = target_;
             temporary_ += suffix;
-            fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd_ >= 0 || errno != EEXIST) break;
+            fd_.reset(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (fd_ || errno != EEXIST) break;
         }
-        if (fd_ < 0) throw StudioError::fromErrno(errno);
+        if (!fd_) throw StudioError::fromErrno(errno);
     }
     ~ArchiveFile() {
-        if (fd_ >= 0) ::close(fd_);
+        fd_.reset();
         if (!temporary_.empty()) ::unlink(temporary_.c_str());
     }
 
@@ -448,7 +448,7 @@ public:
 
     void writeAt(const char* data, std::size_t length, std::uint64_t offset) {
         while (length > 0) {
-            ssize_t n = ::pwrite(fd_, data, length, static_cast<off_t>(offset));
+            ssize_t n = ::pwrite(fd_.get(), data, length, static_cast<off_t>(offset));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) throw StudioError::fromErrno(errno);
             data += n;
@@ -461,9 +461,8 @@ public:
         // An archive replaced in place keeps the permissions it had.
         struct stat earlier {};
         const bool replacing = ::lstat(target_.c_str(), &earlier) == 0;
-        if (replacing) ::fchmod(fd_, earlier.st_mode & 07777);
-        const int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0 && errno != EINTR) throw StudioError::fromErrno(errno);
+        if (replacing) ::fchmod(fd_.get(), earlier.st_mode & 07777);
+        if (int error = fd_.close()) throw StudioError::fromErrno(error);
         // The earlier archive goes first: renaming over it makes some file systems (ext4) write the
         // whole new archive out to the disk before the rename returns, seconds for a large package,
         // where a new name lets the kernel write it back in its own time.
@@ -475,7 +474,7 @@ public:
 private:
     fs::path target_;
     fs::path temporary_;
-    int fd_ = -1;
+    UniqueFd fd_;
     std::uint64_t end_ = 0;
 };
 

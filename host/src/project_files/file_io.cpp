@@ -120,10 +120,10 @@ void reportFileSizeLimitAsError() {
     ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-int openFolderNoFollow(int parentFd, const std::string& name, const fs::path& shownAs, FolderLink link) {
+UniqueFd openFolderNoFollow(int parentFd, const std::string& name, const fs::path& shownAs, FolderLink link) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) return fd;
+        UniqueFd fd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd) return fd;
         const int error = errno;
         struct stat st {};
         if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
@@ -139,10 +139,10 @@ int openFolderNoFollow(int parentFd, const std::string& name, const fs::path& sh
     throw StudioError::fromErrno(ENOTDIR);
 }
 
-int createReplacingAt(int folderFd, const std::string& name) {
+UniqueFd createReplacingAt(int folderFd, const std::string& name) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
+        UniqueFd fd(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (fd) return fd;
         if (errno != EEXIST) throw StudioError::fromErrno(errno);
         struct stat st {};
         if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
@@ -153,14 +153,9 @@ int createReplacingAt(int folderFd, const std::string& name) {
     throw StudioError::fromErrno(EEXIST);
 }
 
-void writeAllAndClose(int fd, std::string_view bytes) {
-    try {
-        writeAll(fd, bytes);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0 && errno != EINTR) throw StudioError::fromErrno(errno);
+void writeAllAndClose(UniqueFd fd, std::string_view bytes) {
+    writeAll(fd.get(), bytes);
+    if (int error = fd.close()) throw StudioError::fromErrno(error);
 }
 
 void replaceFileContents(const fs::path& target, std::string_view contents) {
@@ -218,16 +213,15 @@ void removeStaleSaveFiles(const fs::path& folder) {
     const int dirFd = ::dirfd(dir);
     while (dirent* entry = ::readdir(dir)) {
         if (!isSaveFileName(entry->d_name)) continue;
-        int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
+        const UniqueFd fd(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd) continue;
         struct stat opened {}, named {};
         // Only a regular file that no save holds, and still the one under that name, is removed.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        if (::fstat(fd.get(), &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
             named.st_ino == opened.st_ino) {
             ::unlinkat(dirFd, entry->d_name, 0);
         }
-        ::close(fd);
     }
     ::closedir(dir);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/unique_fd.hpp"
+
 namespace orbisk {
 
 std::string readFileBytes(const std::filesystem::path& file);
@@ -18,15 +20,16 @@ enum class FolderLink { Refuse, Replace };
 // The folder `name` inside the open folder, opened (and made when missing) without following a link
 // there: a link is refused ("Refusing to write into <shownAs>: it is a link") or replaced by a new
 // folder, the link's target untouched. Returns the descriptor; throws StudioError.
-int openFolderNoFollow(int parentFd, const std::string& name, const std::filesystem::path& shownAs, FolderLink link);
+UniqueFd openFolderNoFollow(int parentFd, const std::string& name, const std::filesystem::path& shownAs,
+                            FolderLink link);
 
 // Creates `name` in the folder as a new regular file open for writing. Whatever was there under that
 // name (a file, a link to anywhere, a hard link shared with another folder) is unlinked first, so no
 // write lands outside the folder. Returns the descriptor; throws StudioError.
-int createReplacingAt(int folderFd, const std::string& name);
+UniqueFd createReplacingAt(int folderFd, const std::string& name);
 
 // Writes all bytes to the descriptor, then closes it (a failing close is reported too).
-void writeAllAndClose(int fd, std::string_view bytes);
+void writeAllAndClose(UniqueFd fd, std::string_view bytes);
 
 // Replaces a file so that it is, at every moment and after any crash, either the old or the new text:
 // writes a temporary file beside `target`, flushes it to the disk and renames it over `target`.
