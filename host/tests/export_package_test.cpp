@@ -1,9 +1,13 @@
 // export_project_package through the command table: layout, name rules, sources, re-exports and
 // the guard that keeps emptying assets/ from destroying anything but an earlier package's media.
 #include <sodium.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <random>
 #include <set>
 
 #include "app/command_registry.hpp"
@@ -12,6 +16,7 @@
 #include "core/studio_error.hpp"
 #include "core/base64.hpp"
 #include "export/export_package.hpp"
+#include "export/zip_archive.hpp"
 #include "temp_home.hpp"
 
 namespace fs = std::filesystem;
@@ -375,6 +380,49 @@ TEST_F(ExportPackage, WritesNeverFollowLinksOutOfTheFolder) {
     fs::create_directory_symlink(outside / "plugin", destination / "assets");
     EXPECT_NE(run(r).error.find("does not look like an earlier export"), std::string::npos);
     EXPECT_EQ(listing(outside / "plugin"), std::set<std::string>{"keep.js"});
+}
+
+// Under a file-size limit the export and its archive fail with "File too large" instead of the signal
+// ending the process.
+TEST_F(ExportPackage, FileSizeLimitIsAnErrorNotASignal) {
+    const std::string big(2 << 20, 'b');
+    writeFile(home / "Big" / "index.html", big);
+    std::mt19937 generator(5);
+    std::string random(2 << 20, '\0');
+    for (char& c : random) c = static_cast<char>(generator() & 0xFF);
+    writeFile(home / "Random" / "index.html", random);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string tooLarge = "Filesystem error: File too large (os error 27)";
+        CommandOutcome outcome = run(request(Json::array({{{"fileName", "big.bin"}, {"base64Contents", base64(big)}}})));
+        if (outcome.ok || outcome.error != tooLarge) _exit(1);
+        try {
+            zipExportFolder(home / "Big");  // text compresses far below the limit
+        } catch (const StudioError&) {
+            _exit(2);
+        }
+        try {
+            zipExportFolder(home / "Random");
+            _exit(3);
+        } catch (const StudioError& e) {
+            _exit(e.text() == tooLarge ? 0 : 4);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    // The failed archive left nothing of itself; the earlier one is whole.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(home)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names.count("Big.zip"), 1u);
+    EXPECT_EQ(names.count("Random.zip"), 0u);
+    for (const std::string& name : names) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+    EXPECT_LT(fs::file_size(home / "Big.zip"), 1u << 20);
 }
 
 TEST_F(ExportPackage, BrandingFlagDoesNotChangeThePackage) {
