@@ -124,6 +124,28 @@ TEST_F(ProjectAssets, RefusesBadProjectPathsAndUnwritableTargets) {
     EXPECT_EQ(import("a.png", "QQ==", blocked / "project.json").error, "Filesystem error: Not a directory (os error 20)");
 }
 
+// An import writes only inside the project's assets/: a link at the stored name is replaced, never
+// written through, and an assets/ that is a link is refused.
+TEST_F(ProjectAssets, ImportNeverWritesThroughLinks) {
+    writeFile(documents / "elsewhere" / "pano.jpg", "someone else's picture");
+    fs::create_directories(folder / "assets");
+    fs::create_symlink(documents / "elsewhere" / "pano.jpg", folder / "assets" / "pano.jpg");
+    fs::create_symlink(documents / "elsewhere" / "new.jpg", folder / "assets" / "new.jpg");
+    ASSERT_TRUE(import("pano.jpg", "QUJD").ok);
+    ASSERT_TRUE(import("new.jpg", "QUJD").ok);
+    EXPECT_EQ(readFile(documents / "elsewhere" / "pano.jpg"), "someone else's picture");
+    EXPECT_FALSE(fs::exists(documents / "elsewhere" / "new.jpg"));
+    EXPECT_FALSE(fs::is_symlink(folder / "assets" / "pano.jpg"));
+    EXPECT_EQ(readFile(folder / "assets" / "pano.jpg"), "ABC");
+
+    const fs::path linked = documents / "linked";
+    fs::create_directories(linked);
+    fs::create_directory_symlink(documents / "elsewhere", linked / "assets");
+    EXPECT_EQ(import("x.jpg", "QUJD", linked / "project.json").error,
+              "Filesystem error: Refusing to write into " + (linked / "assets").string() + ": it is a link");
+    EXPECT_FALSE(fs::exists(documents / "elsewhere" / "x.jpg"));
+}
+
 // Only canonical standard base64 is accepted, and nothing is written when it is refused.
 TEST_F(ProjectAssets, Base64IsStrict) {
     const std::pair<const char*, std::string> valid[] = {
