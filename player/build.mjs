@@ -56,7 +56,10 @@ export async function buildPlayerRuntime() {
   });
   const code = result.outputFiles[0].text;
   assertInlineSafe(code, "player runtime", ["</script", "<!--", "<script"]);
-  const styles = readFileSync(join(root, "packaging", "styles", "player-page.css"), "utf8");
+  // The page's own sheet first, then each unit's part.
+  const styles = [join(root, "packaging", "styles", "player-page.css"), join(here, "hotspots", "hotspots.css")]
+    .map((file) => readFileSync(file, "utf8").trimEnd())
+    .join("\n\n") + "\n";
   assertInlineSafe(styles, "player style sheet", ["</style"]);
   mkdirSync(dirname(runtimeOutput), { recursive: true });
   writeFileSync(runtimeOutput, code);

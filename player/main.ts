@@ -3,6 +3,7 @@
 import type { TourProject } from "../model";
 import type { PanoramaVariant } from "./core/panorama";
 import { startPlayer } from "./core/runtime";
+import { install as installHotspots } from "./hotspots";
 
 declare const project: TourProject;
 declare const threeModuleSource: string;
@@ -14,7 +15,7 @@ declare const iconSvgBodies: Record<string, string>;
 declare const sceneThumbnails: Record<string, string>;
 declare const panoramaVariants: Record<string, PanoramaVariant>;
 
-startPlayer({
+const core = startPlayer({
   project,
   threeModuleSource,
   gltfLoaderSource,
@@ -25,3 +26,4 @@ startPlayer({
   sceneThumbnails,
   panoramaVariants,
 });
+installHotspots(core);
