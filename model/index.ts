@@ -9,6 +9,7 @@ export {
   directionToImagePoint,
   imagePointToDirection,
   DEFAULT_VIEW,
+  VIEW_LIMITS,
   clampInitialView,
   clampTargetView,
 } from "./direction";

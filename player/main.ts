@@ -3,7 +3,7 @@
 import type { TourProject } from "../model";
 import type { PanoramaVariant } from "./core/panorama";
 import { startPlayer } from "./core/runtime";
-import { install as installHotspots } from "./hotspots";
+import { units } from "./units";
 
 declare const project: TourProject;
 declare const threeModuleSource: string;
@@ -15,15 +15,17 @@ declare const iconSvgBodies: Record<string, string>;
 declare const sceneThumbnails: Record<string, string>;
 declare const panoramaVariants: Record<string, PanoramaVariant>;
 
-const core = startPlayer({
-  project,
-  threeModuleSource,
-  gltfLoaderSource,
-  bufferGeometryUtilsSource,
-  pdfjsMainSource,
-  pdfjsWorkerSource,
-  iconSvgBodies,
-  sceneThumbnails,
-  panoramaVariants,
-});
-installHotspots(core);
+startPlayer(
+  {
+    project,
+    threeModuleSource,
+    gltfLoaderSource,
+    bufferGeometryUtilsSource,
+    pdfjsMainSource,
+    pdfjsWorkerSource,
+    iconSvgBodies,
+    sceneThumbnails,
+    panoramaVariants,
+  },
+  units,
+);

@@ -1,9 +1,12 @@
-// The hotspot unit: fills the core's hotspot seam with the hotspots of the open scene.
-import type { TourCore } from "../core/runtime";
-import { registerSeam, seams } from "../core/seams";
-import { hexColourOr, fontStackFor } from "./values";
-import { NO_PEER_SERVICES, type HotspotHost } from "./host";
-import { createHotspots, type HotspotsUnit } from "./unit";
+// The hotspot unit: the open scene's hotspots as buttons over the view and meshes in the scene, what
+// choosing one does, the scene preview and the scene's own sounds.
+import type { Hotspot } from "../../model";
+import type { PlayerCore } from "../core";
+import { PAGE_IDS } from "../page/elementIds";
+import { fontStackFor, hexColourOr } from "./values";
+import type { HotspotHost } from "./host";
+import { createHotspots } from "./unit";
+import "./services";
 
 export { safeLinkUrl } from "./links";
 export { iconSvg } from "./icons";
@@ -13,12 +16,27 @@ export {
 } from "./kinds";
 export { placeAtRoomDepth, depthScaleOf, floorPointFor } from "./geometry";
 
-function hostFromCore(core: TourCore): HotspotHost {
+interface QuizChoice {
+  quizTakesChoice?(hotspot: Hotspot): boolean;
+}
+
+const nothing = (): void => undefined;
+const no = (): boolean => false;
+
+/** Members this unit calls on units that land later: no-ops until those units provide them. */
+function provideMissingPeers(core: PlayerCore): void {
+  const { panel, vr } = core.services;
+  core.provide("panel", { showPanel: panel.showPanel ?? nothing, isPanelShowing: panel.isPanelShowing ?? no });
+  core.provide("vr", { openWorldPanel: vr.openWorldPanel ?? nothing, closeWorldPanel: vr.closeWorldPanel ?? nothing });
+}
+
+function hostFromCore(core: PlayerCore): HotspotHost {
   const el = core.elements;
+  const services = core.services;
   return {
     project: core.project,
     reducedMotion: core.reducedMotion,
-    iconBodies: core.inputs.iconSvgBodies ?? {},
+    iconBodies: core.inline.iconSvgBodies ?? {},
     view: core.view,
     THREE: () => core.viewer()?.THREE ?? null,
     tourScene: () => core.viewer()?.tourScene ?? null,
@@ -26,11 +44,11 @@ function hostFromCore(core: TourCore): HotspotHost {
     maxTextureSize: () => core.viewer()?.maxTextureSize() ?? 4096,
     overlay: el.overlay,
     stage: el.stage,
-    root: document.getElementById("tour") ?? document.body,
+    root: document.getElementById(PAGE_IDS.tour) ?? document.body,
     now: () => performance.now(),
     isVrActive: core.isVrActive,
-    isWelcomeOpen: () => seams.welcome.isOpen(),
-    updateCamera: core.updateCamera,
+    isWelcomeOpen: () => core.services.welcome.isOpen(),
+    updateCamera: () => core.view.update(),
     pauseAutoRotate: core.pauseAutoRotate,
     sceneById: core.sceneById,
     assetById: core.assetById,
@@ -43,43 +61,59 @@ function hostFromCore(core: TourCore): HotspotHost {
     openWindow: (address) => {
       window.open(address, "_blank", "noopener");
     },
-    services: NO_PEER_SERVICES,
+    // Read through the groups at call time, so a unit that provides later is seen.
+    services: {
+      showPanel: (hotspot) => services.panel.showPanel?.(hotspot),
+      isPanelShowing: (id) => services.panel.isPanelShowing?.(id) === true,
+      openWorldPanel: (hotspot) => services.vr.openWorldPanel?.(hotspot),
+      closeWorldPanel: () => services.vr.closeWorldPanel?.(),
+      // Training mode is not part of the core's services yet; its unit would add this group.
+      quizTakesChoice: (hotspot) => (services as { training?: QuizChoice }).training?.quizTakesChoice?.(hotspot) === true,
+    },
   };
 }
 
 /** The page's accent and font come from the document, checked: a colour or a known font stack only. */
-function applyTourLook(core: TourCore): void {
+function applyTourLook(core: PlayerCore): void {
   const root = document.documentElement.style;
   root.setProperty("--tour-accent", hexColourOr(core.project.theme?.accentColor, "#f59e0b"));
   root.setProperty("--tour-font", fontStackFor(core.project.viewer?.fontStyle));
 }
 
 /** Focus moved to a hotspot outside the view must not scroll the page's layers; the view turns instead. */
-function keepLayersUnscrolled(elements: HTMLElement[]): void {
-  for (const element of elements) {
-    element.addEventListener("scroll", () => {
-      if (element.scrollTop !== 0) element.scrollTop = 0;
-      if (element.scrollLeft !== 0) element.scrollLeft = 0;
-    });
-  }
+function keepUnscrolled(element: HTMLElement | null): void {
+  element?.addEventListener("scroll", () => {
+    if (element.scrollTop !== 0) element.scrollTop = 0;
+    if (element.scrollLeft !== 0) element.scrollLeft = 0;
+  });
 }
 
-export function install(core: TourCore): HotspotsUnit {
+export function install(core: PlayerCore): void {
+  provideMissingPeers(core);
   const unit = createHotspots(hostFromCore(core));
   applyTourLook(core);
-  keepLayersUnscrolled([core.elements.overlay, document.getElementById("tour")].filter((e): e is HTMLElement => e !== null));
+  keepUnscrolled(core.elements.overlay);
+  keepUnscrolled(document.getElementById(PAGE_IDS.tour));
   window.addEventListener("keydown", unit.onKeyDown, true);
-  registerSeam("hotspots", {
-    clearHotspots: unit.clearHotspots,
-    buildHotspots: unit.buildHotspots,
-    startSceneSounds: unit.startSceneAudio,
-    stepFloorArrows: unit.updateFloorArrows,
-    stepVrHotspotMotion: unit.updateVrHotspotMotion,
-    stepSceneSounds: unit.updateSceneAudio,
-    stepHighlightGlow: unit.updateHotspotPolygons,
-    layoutHotspots: unit.layoutHotspots,
+
+  core.events.on("contentCleared", () => unit.clearHotspots());
+  core.events.on("panoramaShown", ({ scene }) => {
+    unit.buildHotspots(scene);
+    unit.startSceneAudio(scene);
+  });
+  core.frame.add("floorArrows", (frame) => unit.updateFloorArrows(frame.now));
+  core.frame.add("hotspotMotion", (frame) => unit.updateVrHotspotMotion(frame.now));
+  core.frame.add("sceneSounds", () => unit.updateSceneAudio());
+  core.frame.add("highlightGlow", (frame) => unit.updateHotspotPolygons(frame.now));
+  core.frame.add("layout", () => unit.layoutHotspots());
+
+  core.provide("hotspots", {
     trackHighlightUnderPointer: unit.trackHighlightUnderPointer,
     activateUnderPointer: unit.activateUnderPointer,
+    activateHotspot: unit.activateHotspot,
+    showScenePreview: unit.showScenePreview,
+    hideHotspotPreview: unit.hideHotspotPreview,
+    hotspotObjects: () => unit.inspect().objects,
+    pauseSceneSoundOf: unit.pauseSceneSoundOf,
   });
-  return unit;
 }

@@ -52,5 +52,9 @@ export function createSceneSounds(sourceFor: (hotspot: Hotspot) => string) {
     }
   }
 
-  return { startSceneAudio, stopSceneAudio, updateSceneAudio, playing: () => playing };
+  function pauseSoundOf(hotspot: Hotspot): void {
+    for (const sound of playing) if (sound.hotspot === hotspot || sound.hotspot.id === hotspot?.id) sound.audio.pause();
+  }
+
+  return { startSceneAudio, stopSceneAudio, updateSceneAudio, pauseSoundOf, playing: () => playing };
 }

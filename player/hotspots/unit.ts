@@ -486,6 +486,7 @@ export function createHotspots(host: HotspotHost) {
     hideHotspotPreview,
     startSceneAudio: sounds.startSceneAudio,
     stopSceneAudio: sounds.stopSceneAudio,
+    pauseSceneSoundOf: sounds.pauseSoundOf,
     playingSceneSounds: sounds.playing,
     updateSceneAudio: () => sounds.updateSceneAudio(viewDirection()),
     raycastHotspotPolygonAt,
