@@ -196,6 +196,17 @@ describe("player hotspots", () => {
       const arrowPixels = await sampleView(page, samples);
       expect(Math.min(...arrowPixels.map((p) => colourDistance(p, hexToRgb("#ff00ff"))))).toBeLessThan(60);
 
+      // The diamond is a turned square of 78% of the marker's size; a hidden label never shows, even on focus.
+      const diamond = await page.$eval('[data-hotspot-id="hs-info"]', (node) => {
+        const icon = node.querySelector(".viewer-hotspot-icon") as HTMLElement;
+        node.classList.replace("label-hover", "label-hidden");
+        (node as HTMLElement).focus();
+        return { ratio: icon.offsetWidth / (node as HTMLElement).offsetWidth, label: getComputedStyle(node.querySelector(".viewer-hotspot-label")!).display };
+      });
+      expect(diamond.ratio).toBeCloseTo(0.78, 1);
+      expect(diamond.label).toBe("none");
+      await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+
       if (SHOTS) await page.screenshot({ path: join(SHOTS, "hotspots-dark.png") });
       await page.evaluate(() => document.documentElement.setAttribute("data-theme", "light"));
       await page.hover('[data-hotspot-id="hs-go"]');

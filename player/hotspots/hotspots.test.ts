@@ -434,10 +434,13 @@ describe("building and clearing", () => {
         item.addEventListener("dispose", () => disposed.add(item));
       }
     });
-    // Every step of a frame runs over the scene without throwing.
+    // Pictures only VR shows wait for VR; every step of a frame runs over the scene without throwing.
+    const waiting = () => h.unit.inspect().objects.filter((o) => o.paint !== null).map((o) => o.kind);
+    expect(waiting()).toEqual(["landmark", "wallText", "marker", "marker"]);
     h.unit.updateFloorArrows(16);
     h.vr.active = true;
     h.unit.updateVrHotspotMotion(16);
+    expect(waiting()).toEqual([]);
     h.unit.updateHotspotPolygons(16);
     h.unit.layoutHotspots();
     h.unit.clearHotspots();

@@ -48,6 +48,8 @@ export interface HotspotObject {
   hovered: boolean;
   entered: boolean;
   enterStart: number;
+  /** Draws the picture of a mesh seen only in VR; run once, when VR first shows it. */
+  paint: (() => void) | null;
 }
 
 export interface MeshContext {
@@ -78,6 +80,7 @@ function record(hotspot: Hotspot, kind: HotspotKind, mesh: Mesh, root: ThreeModu
     rings: [], chevrons: [], chevronSize: 1,
     highlight: null, video: null,
     hovered: false, entered: false, enterStart: 0,
+    paint: null,
   };
 }
 
@@ -119,17 +122,18 @@ function marker(ctx: MeshContext, hotspot: Hotspot): HotspotObject {
     }
   }
   const shape = markerShapeOf(hotspot);
-  attachLater(
-    ctx, object,
-    createHotspotSpriteTexture(THREE, {
-      shape, colour, picture: ctx.iconImage(hotspot), icon: iconSvg(ctx.iconBodies, hotspotIconName(hotspot), "#ffffff"),
-    }),
-    (texture) => {
-      mesh.material.color.set("#ffffff");
-      mesh.material.map = texture;
-      mesh.material.needsUpdate = true;
-    },
-  );
+  object.paint = () =>
+    attachLater(
+      ctx, object,
+      createHotspotSpriteTexture(THREE, {
+        shape, colour, picture: ctx.iconImage(hotspot), icon: iconSvg(ctx.iconBodies, hotspotIconName(hotspot), "#ffffff"),
+      }),
+      (texture) => {
+        mesh.material.color.set("#ffffff");
+        mesh.material.map = texture;
+        mesh.material.needsUpdate = true;
+      },
+    );
   return object;
 }
 
@@ -148,7 +152,7 @@ function landmark(ctx: MeshContext, hotspot: Hotspot): HotspotObject {
   const colour = hotspotColour(hotspot);
   const card = isHexColour(hotspot.callout?.cardColor) ? (hotspot.callout!.cardColor as string) : colour;
   const ink = readableTextOn(card);
-  attachLater(
+  object.paint = () => attachLater(
     ctx, object,
     createLandmarkTexture(THREE, {
       title: trimmedLabel(hotspot) || "Landmark",
@@ -205,6 +209,13 @@ function wallText(ctx: MeshContext, hotspot: Hotspot): HotspotObject {
   placeAtRoomDepth(mesh, yaw, pitch);
   mesh.rotateY(-finiteOr(hotspot.tilt, 0) * DEG);
   const object = record(hotspot, "wallText", mesh, mesh);
+  object.paint = () => paintWallText(ctx, object, h, size);
+  return object;
+}
+
+function paintWallText(ctx: MeshContext, object: HotspotObject, h: number, size: number): void {
+  const { THREE } = ctx;
+  const { hotspot, mesh } = object;
   const made = createWallTextTexture(
     THREE,
     {
@@ -222,10 +233,9 @@ function wallText(ctx: MeshContext, hotspot: Hotspot): HotspotObject {
     mesh.geometry.dispose();
     mesh.geometry = new THREE.PlaneGeometry(h * made.aspect, h);
     mesh.material.map = made.texture;
-    mesh.material.opacity = 1;
+    mesh.material.opacity = object.opacityFactor;
     mesh.material.needsUpdate = true;
   }
-  return object;
 }
 
 function wallVideo(ctx: MeshContext, hotspot: Hotspot): HotspotObject | null {

@@ -108,6 +108,7 @@ export function createHotspots(host: HotspotHost) {
 
   function buildHotspots(scene: Scene): void {
     for (const hotspot of Array.isArray(scene?.hotspots) ? scene.hotspots : []) makeHotspotNode(hotspot);
+    if (host.isVrActive()) paintVrPictures();
     orderForKeyboard();
   }
 
@@ -357,8 +358,20 @@ export function createHotspots(host: HotspotHost) {
     return [v.x, v.y, v.z];
   }
 
+  /** Pictures of the meshes only VR shows are drawn when VR first shows them, not with every scene. */
+  function paintVrPictures(): void {
+    for (const object of objects) {
+      const paint = object.paint;
+      if (paint) {
+        object.paint = null;
+        paint();
+      }
+    }
+  }
+
   function updateVrHotspotMotion(now: number): void {
     if (!host.isVrActive()) return;
+    paintVrPictures();
     const motion = !host.reducedMotion;
     const entrance = motion && entranceStyleFor(host.project.viewer?.hotspotEntrance, host.reducedMotion) !== "off";
     const [vx, vy, vz] = viewDirection();
