@@ -211,7 +211,12 @@ describe("player hotspots", () => {
       await page.evaluate(() => document.documentElement.setAttribute("data-theme", "light"));
       await page.hover('[data-hotspot-id="hs-go"]');
       await page.waitForSelector(".hotspot-preview.visible");
-      if (SHOTS) await page.screenshot({ path: join(SHOTS, "hotspots-light-preview.png") });
+      if (SHOTS) {
+        await page.screenshot({ path: join(SHOTS, "hotspots-light-preview.png") });
+        await page.setViewportSize({ width: 375, height: 740 });
+        await page.waitForTimeout(800);
+        await page.screenshot({ path: join(SHOTS, "hotspots-light-375.png") });
+      }
       expect(errors).toEqual([]);
     } finally {
       await closePage(page);
