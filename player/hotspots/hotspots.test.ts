@@ -469,10 +469,10 @@ describe("building and clearing", () => {
     h.unit.buildHotspots(h.host.project.scenes[0]);
     h.unit.layoutHotspots();
     const [front, behind] = h.unit.inspect().entries.map((e) => e.element);
-    expect([parseFloat(front.style.left), parseFloat(front.style.top)]).toEqual([800, 450]);
+    expect(front.style.getPropertyValue("translate")).toBe("calc(800.0px - 50%) calc(450.0px - 50%)");
     expect(front.classList.contains("hs-reveal-pop")).toBe(true);
     expect(behind.classList.contains("hs-away")).toBe(true);
-    const writes = vi.spyOn(front.style, "left", "set");
+    const writes = vi.spyOn(front.style, "setProperty");
     h.unit.layoutHotspots();
     expect(writes).not.toHaveBeenCalled();
   });

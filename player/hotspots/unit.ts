@@ -29,6 +29,13 @@ export type Activation = "none" | "inert" | "quiz" | "link" | "navigate" | "wall
 
 const TURN_MS = 420;
 
+/** Each element is centred on its point; a landmark stands on it with its pin's centre there. */
+export function anchorTranslate(kind: string, placement: Placement): string {
+  const x = placement.left.toFixed(1);
+  const y = placement.top.toFixed(1);
+  return kind === "landmark" ? `calc(${x}px - 50%) calc(${y}px - 100% + 7px)` : `calc(${x}px - 50%) calc(${y}px - 50%)`;
+}
+
 export function createHotspots(host: HotspotHost) {
   let entries: ElementEntry[] = [];
   let objects: HotspotObject[] = [];
@@ -459,8 +466,8 @@ export function createHotspots(host: HotspotHost) {
           element.classList.add("hs-away");
         } else {
           if (!entry.placement?.visible) element.classList.remove("hs-away");
-          element.style.left = `${placement.left.toFixed(1)}px`;
-          element.style.top = `${placement.top.toFixed(1)}px`;
+          // A translation only: the browser moves the element without laying the overlay out again.
+          element.style.setProperty("translate", anchorTranslate(entry.kind, placement));
         }
         entry.placement = placement;
       }
