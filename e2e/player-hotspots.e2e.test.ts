@@ -278,6 +278,9 @@ describe("player hotspots", () => {
       await page.keyboard.press("Tab");
       await page.keyboard.press("Tab");
       expect(await page.evaluate(() => document.activeElement?.getAttribute("data-hotspot-id"))).toBe("hs-go");
+      // The keyboard is shown where it leads, as the mouse is.
+      await page.waitForSelector(".hotspot-preview.visible");
+      expect(await page.textContent(".hotspot-preview span")).toBe("Production Floor");
       await page.keyboard.press("Enter");
       await page.waitForFunction(() => document.getElementById("sceneName")?.textContent === "Production Floor");
     } finally {

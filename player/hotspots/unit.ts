@@ -1,13 +1,14 @@
-// The hotspots of the open scene: building, clearing, the per-frame steps, and what choosing one does.
+// The hotspots of the open scene: building and clearing them, and their per-frame steps.
 import type * as ThreeModule from "three";
 import type { Hotspot, Scene } from "../../model";
-import { clamp, easeInOutCubic, shortestYawDelta, sphericalPosition } from "../core/utils";
-import { buildHotspotElement, type ElementContext, type HotspotElement } from "./elements";
+import { sphericalPosition } from "../core/utils";
+import { buildHotspotElement, type ElementContext } from "./elements";
+import type { ElementEntry } from "./entries";
 import { ELEMENT_RADIUS } from "./geometry";
 import type { HotspotHost } from "./host";
-import { hotspotKind, landmarkHasContent, opensLinkDirectly } from "./kinds";
-import { entranceChange, entranceStyleFor, movedEnough, placementFor, revealDelayMs, yawOrderKey, type Placement } from "./layout";
-import { safeLinkUrl } from "./links";
+import { createInteraction } from "./interaction";
+import { hotspotKind } from "./kinds";
+import { entranceChange, entranceStyleFor, movedEnough, placementFor, revealDelayMs, type Placement } from "./layout";
 import { applyOpacity, buildHotspotObject, disposeHotspotObject, type HotspotObject, type MeshContext, shownInMode } from "./meshes";
 import {
   breathing, easeToward, entranceProgress, floorChevron, highlightOpacities, popScale, ringPulse, standingChevron,
@@ -17,17 +18,7 @@ import { createScenePreview } from "./preview";
 import { createSceneSounds } from "./sounds";
 import { opacityOf, showInOf } from "./values";
 
-interface ElementEntry extends HotspotElement {
-  revealed: boolean;
-  placement: Placement | null;
-  x: number;
-  y: number;
-  object: HotspotObject | null;
-}
-
-export type Activation = "none" | "inert" | "quiz" | "link" | "navigate" | "wall-video" | "world-panel" | "panel";
-
-const TURN_MS = 420;
+export type { Activation } from "./interaction";
 
 /** Each element is centred on its point; a landmark stands on it with its pin's centre there. */
 export function anchorTranslate(kind: string, placement: Placement): string {
@@ -40,17 +31,12 @@ export function createHotspots(host: HotspotHost) {
   let entries: ElementEntry[] = [];
   let objects: HotspotObject[] = [];
   const registered = new Set<HotspotObject>();
-  let hoveredPolygon: HotspotObject | null = null;
-  let armedId: string | null = null;
-  let turn: { fromYaw: number; toYaw: number; fromPitch: number; toPitch: number; startedAt: number } | null = null;
   let projector: ThreeModule.Vector3 | null = null;
-  let raycaster: ThreeModule.Raycaster | null = null;
 
   const preview = createScenePreview(host);
   const sounds = createSceneSounds((hotspot) => host.sourceForAsset(host.assetById(hotspot.assetId)));
 
-  const previewsEnabled = () => host.project.viewer?.hotspotPreview !== false;
-  const previewsFor = (hotspot: Hotspot) => previewsEnabled() && hotspot.previewOnHover !== false;
+  const interaction = createInteraction(host, { entries: () => entries, objects: () => objects }, preview);
   const iconImage = (hotspot: Hotspot) => (hotspot.iconAssetId ? host.sourceForAsset(host.assetById(hotspot.iconAssetId)) : "");
 
   const elementContext: ElementContext = {
@@ -72,15 +58,6 @@ export function createHotspots(host: HotspotHost) {
       maxTextureSize: host.maxTextureSize,
       isRegistered: (object) => registered.has(object),
     };
-  }
-
-  // ---- preview ------------------------------------------------------------------------------
-  function hideHotspotPreview(): void {
-    preview.hideHotspotPreview();
-    armedId = null;
-  }
-  function showHotspotPreview(hotspot: Hotspot, anchor: Element): void {
-    preview.showScenePreview(host.sceneById(hotspot.targetSceneId), anchor);
   }
 
   // ---- building and clearing ----------------------------------------------------------------
@@ -108,7 +85,7 @@ export function createHotspots(host: HotspotHost) {
     if (opacity < 1) entry.element.style.opacity = String(opacity);
     if (object) applyOpacity(object, opacity);
     if (!entry.skipEntrance) entry.element.classList.add("hs-await");
-    wireHotspotNode(entry);
+    interaction.wireHotspotNode(entry);
     host.overlay.append(entry.element);
     entries.push(entry);
   }
@@ -116,225 +93,18 @@ export function createHotspots(host: HotspotHost) {
   function buildHotspots(scene: Scene): void {
     for (const hotspot of Array.isArray(scene?.hotspots) ? scene.hotspots : []) makeHotspotNode(hotspot);
     if (host.isVrActive()) paintVrPictures();
-    orderForKeyboard();
+    interaction.orderForKeyboard();
   }
 
   function clearHotspots(): void {
-    hideHotspotPreview();
+    interaction.reset();
     sounds.stopSceneAudio();
     host.services.closeWorldPanel();
     for (const entry of entries) entry.element.remove();
     entries = [];
-    setHoveredPolygon(null);
     for (const object of objects) disposeHotspotObject(object, isSharedPicture);
     objects = [];
     registered.clear();
-    turn = null;
-  }
-
-  // ---- activation ---------------------------------------------------------------------------
-  function toggleWallVideo(hotspot: Hotspot): void {
-    const object = objects.find((o) => o.hotspot === hotspot && o.video);
-    const video = object?.video;
-    if (!video) return;
-    if (video.paused) {
-      if (hotspot.muted !== true) video.muted = false;
-      video.play().catch(() => undefined);
-    } else {
-      video.pause();
-    }
-    const entry = entries.find((e) => e.hotspot === hotspot);
-    entry?.element.setAttribute("aria-pressed", video.paused ? "true" : "false");
-  }
-
-  function activateHotspot(hotspot: Hotspot | null | undefined): Activation {
-    if (!hotspot) return "none";
-    const kind = hotspotKind(hotspot);
-    if (kind === "landmark" && !landmarkHasContent(hotspot)) return "inert";
-    if (host.services.quizTakesChoice(hotspot)) return "quiz";
-    const vr = host.isVrActive();
-    if (!vr && opensLinkDirectly(hotspot)) {
-      host.openWindow(safeLinkUrl(hotspot.linkUrl) as string);
-      return "link";
-    }
-    if (hotspot.type === "navigation") {
-      host.services.closeWorldPanel();
-      hideHotspotPreview();
-      const speed = host.transitionSpeed(hotspot);
-      const target = typeof hotspot.targetSceneId === "string" ? hotspot.targetSceneId : "";
-      const arrivalView = hotspot.targetView ?? undefined;
-      const effect = hotspot.transitionEffect;
-      let opening: Promise<void>;
-      if (!vr && effect === "zoom") opening = host.runZoomTransition(hotspot);
-      else if (!vr && effect === "fade") opening = host.runFadeTransition(target, arrivalView, speed);
-      else if (effect === "crossfade") opening = host.openScene(target, { arrivalView, crossfade: speed * 1.4 });
-      else opening = host.openScene(target, { arrivalView });
-      opening.catch(() => undefined);
-      return "navigate";
-    }
-    if (kind === "wallVideo") {
-      toggleWallVideo(hotspot);
-      return "wall-video";
-    }
-    if (vr) {
-      host.services.openWorldPanel(hotspot);
-      return "world-panel";
-    }
-    host.services.showPanel(hotspot);
-    return "panel";
-  }
-
-  // ---- pointer, keyboard and focus ------------------------------------------------------------
-  function opensPanelOnHover(entry: ElementEntry): boolean {
-    const { hotspot, kind } = entry;
-    if (hotspot.type === "navigation" || kind === "wallText" || kind === "wallVideo") return false;
-    if (opensLinkDirectly(hotspot)) return false;
-    return !(kind === "landmark" && !landmarkHasContent(hotspot));
-  }
-
-  function wireHotspotNode(entry: ElementEntry): void {
-    const { element, hotspot } = entry;
-    let pressedBy: string | null = null;
-    element.addEventListener("pointerdown", (event) => {
-      // The stage must not start a drag under a hotspot.
-      event.stopPropagation();
-      pressedBy = event.pointerType;
-    });
-    element.addEventListener("click", (event) => {
-      event.stopPropagation();
-      // A click made by keyboard (Enter, Space) has no press before it.
-      const touch = pressedBy === "touch";
-      pressedBy = null;
-      if (hotspot.type === "navigation" && touch && previewsFor(hotspot) && armedId !== hotspot.id) {
-        showHotspotPreview(hotspot, element);
-        armedId = hotspot.id;
-        return;
-      }
-      hideHotspotPreview();
-      activateHotspot(hotspot);
-    });
-    element.addEventListener("pointerenter", (event) => {
-      if (event.pointerType !== "mouse") return;
-      if (entry.kind === "highlight" && entry.object) setHoveredPolygon(entry.object);
-      if (entry.kind === "floorArrow" && entry.object) {
-        entry.object.hovered = true;
-        entry.object.mesh.scale.setScalar(1.12);
-      }
-      if (hotspot.type === "navigation") {
-        if (previewsFor(hotspot)) showHotspotPreview(hotspot, element);
-      } else if (opensPanelOnHover(entry) && !host.services.isPanelShowing(hotspot.id)) {
-        host.services.showPanel(hotspot);
-      }
-    });
-    element.addEventListener("pointerleave", (event) => {
-      if (event.pointerType !== "mouse") return;
-      if (entry.kind === "highlight" && hoveredPolygon === entry.object) setHoveredPolygon(null);
-      if (entry.kind === "floorArrow" && entry.object) {
-        entry.object.hovered = false;
-        entry.object.mesh.scale.setScalar(1);
-      }
-      if (hotspot.type === "navigation") hideHotspotPreview();
-    });
-    element.addEventListener("focus", () => {
-      turnToward(entry);
-      if (entry.kind === "highlight" && entry.object) setHoveredPolygon(entry.object);
-    });
-    element.addEventListener("blur", () => {
-      if (entry.kind === "highlight" && hoveredPolygon === entry.object) setHoveredPolygon(null);
-    });
-  }
-
-  function onScreen(entry: ElementEntry): boolean {
-    return Boolean(entry.placement?.visible) && Math.abs(entry.x) < 0.9 && Math.abs(entry.y) < 0.9;
-  }
-
-  /** Focus on a hotspot outside the view turns the view to it. */
-  function turnToward(entry: ElementEntry): void {
-    if (host.isVrActive() || onScreen(entry)) return;
-    host.pauseAutoRotate();
-    const toPitch = clamp(entry.pitch, -75, 75);
-    const toYaw = host.view.yaw + shortestYawDelta(host.view.yaw, entry.yaw);
-    if (host.reducedMotion) {
-      host.view.yaw = toYaw;
-      host.view.pitch = toPitch;
-      host.updateCamera();
-      return;
-    }
-    turn = { fromYaw: host.view.yaw, toYaw, fromPitch: host.view.pitch, toPitch, startedAt: host.now() };
-  }
-
-  function stepTurn(now: number): void {
-    if (!turn) return;
-    const t = Math.min(1, (now - turn.startedAt) / TURN_MS);
-    const k = easeInOutCubic(t);
-    host.view.yaw = turn.fromYaw + (turn.toYaw - turn.fromYaw) * k;
-    host.view.pitch = turn.fromPitch + (turn.toPitch - turn.fromPitch) * k;
-    host.updateCamera();
-    if (t >= 1) turn = null;
-  }
-
-  /** Tab order: the view's centre first, then on to the right around the full turn. */
-  function orderForKeyboard(): void {
-    const sorted = [...entries].sort((a, b) => yawOrderKey(a.yaw, host.view.yaw) - yawOrderKey(b.yaw, host.view.yaw));
-    const inOrder = sorted.every((entry, index) => host.overlay.children[index] === entry.element);
-    if (inOrder) return;
-    for (const entry of sorted) host.overlay.append(entry.element);
-  }
-
-  /** Before Tab moves focus into the hotspots from elsewhere, they are put in order from the current view. */
-  function onKeyDown(event: KeyboardEvent): void {
-    if (event.key !== "Tab") return;
-    const active = document.activeElement;
-    if (active && host.overlay.contains(active)) return;
-    orderForKeyboard();
-  }
-
-  // ---- highlights under the pointer ------------------------------------------------------------
-  function setHoveredPolygon(object: HotspotObject | null): void {
-    if (hoveredPolygon === object) return;
-    if (hoveredPolygon?.highlight) hoveredPolygon.highlight.hovered = false;
-    hoveredPolygon = object;
-    if (object?.highlight) object.highlight.hovered = true;
-    host.stage.classList.toggle("over-highlight", object !== null);
-  }
-
-  function pick(event: MouseEvent, candidates: HotspotObject[]): HotspotObject | null {
-    const THREE = host.THREE();
-    const camera = host.camera();
-    const scene = host.tourScene();
-    if (!THREE || !camera || !scene || candidates.length === 0) return null;
-    const box = host.stage.getBoundingClientRect();
-    if (!(box.width > 0 && box.height > 0)) return null;
-    raycaster ??= new THREE.Raycaster();
-    const pointer = new THREE.Vector2(((event.clientX - box.left) / box.width) * 2 - 1, -((event.clientY - box.top) / box.height) * 2 + 1);
-    scene.updateMatrixWorld();
-    raycaster.setFromCamera(pointer, camera);
-    const meshes = candidates.map((o) => o.mesh);
-    const hit = raycaster.intersectObjects(meshes, false)[0];
-    return hit ? candidates[meshes.indexOf(hit.object as HotspotObject["mesh"])] ?? null : null;
-  }
-
-  const shownNow = (object: HotspotObject) => object.root.visible && shownInMode(object, host.isVrActive());
-
-  function raycastHotspotPolygonAt(event: MouseEvent): HotspotObject | null {
-    return pick(event, objects.filter((o) => (o.kind === "highlight" || o.kind === "wallVideo") && o.showIn !== "vr" && shownNow(o)));
-  }
-
-  function trackHighlightUnderPointer(event: PointerEvent): void {
-    const hit = raycastHotspotPolygonAt(event);
-    const next = hit?.kind === "highlight" ? hit : null;
-    const changed = next !== hoveredPolygon;
-    setHoveredPolygon(next);
-    host.stage.classList.toggle("over-highlight", hit !== null);
-    if (!changed) return;
-    const label = next ? entries.find((e) => e.object === next)?.element : undefined;
-    if (next && label && next.hotspot.type === "navigation" && previewsFor(next.hotspot)) showHotspotPreview(next.hotspot, label);
-    else hideHotspotPreview();
-  }
-
-  function activateUnderPointer(event: MouseEvent): void {
-    const hit = pick(event, objects.filter((o) => (o.kind === "highlight" || o.kind === "wallVideo" || o.kind === "floorArrow") && shownNow(o)));
-    if (hit) activateHotspot(hit.hotspot);
   }
 
   // ---- per frame ------------------------------------------------------------------------------
@@ -445,7 +215,7 @@ export function createHotspots(host: HotspotHost) {
   function layoutHotspots(): void {
     const camera = host.camera();
     const THREE = host.THREE();
-    stepTurn(host.now());
+    interaction.stepTurn(host.now());
     if (!camera || !THREE || entries.length === 0) return;
     projector ??= new THREE.Vector3();
     camera.updateMatrixWorld();
@@ -499,28 +269,28 @@ export function createHotspots(host: HotspotHost) {
     makeHotspotNode,
     buildHotspots,
     clearHotspots,
-    activateHotspot,
-    toggleWallVideo,
-    showHotspotPreview,
+    activateHotspot: interaction.activateHotspot,
+    toggleWallVideo: interaction.toggleWallVideo,
+    showHotspotPreview: interaction.showHotspotPreview,
     showScenePreview: preview.showScenePreview,
-    hideHotspotPreview,
+    hideHotspotPreview: interaction.hideHotspotPreview,
     startSceneAudio: sounds.startSceneAudio,
     stopSceneAudio: sounds.stopSceneAudio,
     pauseSceneSoundOf: sounds.pauseSoundOf,
     playingSceneSounds: sounds.playing,
     updateSceneAudio: () => sounds.updateSceneAudio(viewDirection()),
-    raycastHotspotPolygonAt,
-    setHoveredPolygon,
-    trackHighlightUnderPointer,
-    activateUnderPointer,
+    raycastHotspotPolygonAt: interaction.raycastHotspotPolygonAt,
+    setHoveredPolygon: interaction.setHoveredPolygon,
+    trackHighlightUnderPointer: interaction.trackHighlightUnderPointer,
+    activateUnderPointer: interaction.activateUnderPointer,
     updateFloorArrows,
     updateVrHotspotMotion,
     updateHotspotPolygons,
     layoutHotspots,
-    onKeyDown,
-    orderForKeyboard,
+    onKeyDown: interaction.onKeyDown,
+    orderForKeyboard: interaction.orderForKeyboard,
     /** For tests and the benchmark: what the open scene holds. */
-    inspect: () => ({ entries, objects, hoveredPolygon, armedId }),
+    inspect: () => ({ entries, objects, ...interaction.state() }),
   };
 }
 
