@@ -288,6 +288,50 @@ describe("player hotspots", () => {
     }
   });
 
+  it("leaves no GPU object behind across scene changes", async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const page = await context.newPage();
+    // Live WebGL textures and buffers, as the renderer's own counts would show them.
+    await page.addInitScript(() => {
+      const live = { textures: 0, buffers: 0 };
+      (window as any).__live = live;
+      const proto = WebGL2RenderingContext.prototype as any;
+      for (const [make, drop, key] of [["createTexture", "deleteTexture", "textures"], ["createBuffer", "deleteBuffer", "buffers"]] as const) {
+        const create = proto[make];
+        const remove = proto[drop];
+        proto[make] = function (...args: unknown[]) {
+          const made = create.apply(this, args);
+          if (made) live[key] += 1;
+          return made;
+        };
+        proto[drop] = function (object: unknown) {
+          if (object) live[key] -= 1;
+          return remove.call(this, object);
+        };
+      }
+    });
+    try {
+      await page.goto(`${server.url}index.html`, { waitUntil: "domcontentloaded" });
+      await waitForPanorama(page);
+      const openAndDraw = async (id: string) => {
+        await page.evaluate((scene) => (window as any).__tourPlayer.openScene(scene), id);
+        await sampleView(page, [[0.5, 0.5]]);
+        await sampleView(page, [[0.5, 0.5]]);
+      };
+      await openAndDraw("scene-plant-floor");
+      await openAndDraw("scene-lobby");
+      await openAndDraw("scene-plant-floor");
+      const baseline = await page.evaluate(() => ({ ...(window as any).__live }));
+      for (let i = 0; i < 3; i += 1) {
+        await openAndDraw("scene-lobby");
+        await openAndDraw("scene-plant-floor");
+      }
+      expect(await page.evaluate(() => ({ ...(window as any).__live }))).toEqual(baseline);
+    } finally {
+      await context.close();
+    }
+  });
+
   it("has no critical or serious accessibility violation in either theme", async () => {
     for (const theme of ["dark", "light"] as const) {
       const { page } = await open({ theme });
