@@ -3,6 +3,7 @@
 #include "core/app_commands.hpp"
 #include "core/command_table.hpp"
 #include "export/export_package.hpp"
+#include "imports/chunked_import.hpp"
 #include "preview/preview_commands.hpp"
 #include "project_files/project_files.hpp"
 #include "projects/project_folders.hpp"
@@ -15,6 +16,7 @@ CommandTable buildCommandTable() {
     registerProjectFolderCommands(table);
     registerProjectFileCommands(table);
     registerAssetCommands(table);
+    registerImportCommands(table);
     registerExportCommands(table);
     registerPreviewCommands(table);
     return table;
