@@ -5,11 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/command_registry.hpp"
 #include "assets/asset_address.hpp"
 #include "assets/asset_scope.hpp"
 #include "assets/media_relay.hpp"
 #include "assets/project_assets.hpp"
-#include "assets/relative_path.hpp"
+#include "core/relative_path.hpp"
 #include "core/command_table.hpp"
 #include "core/studio_error.hpp"
 #include "temp_home.hpp"

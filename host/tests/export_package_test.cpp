@@ -6,10 +6,11 @@
 
 #include <set>
 
-#include "assets/relative_path.hpp"
+#include "app/command_registry.hpp"
+#include "core/relative_path.hpp"
 #include "core/command_table.hpp"
 #include "core/studio_error.hpp"
-#include "export/base64.hpp"
+#include "core/base64.hpp"
 #include "export/export_package.hpp"
 #include "temp_home.hpp"
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 
+#include "app/command_registry.hpp"
 #include "core/command_table.hpp"
 #include "core/studio_error.hpp"
 #include "export/zip_archive.hpp"

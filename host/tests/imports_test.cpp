@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/command_registry.hpp"
 #include "core/command_table.hpp"
 #include "core/studio_error.hpp"
 #include "imports/chosen_files.hpp"
@@ -62,17 +63,17 @@ TEST_F(StreamedImports, CopiesAChosenFileByItsPathWithProgress) {
     rememberChosenFile(source.string());
 
     std::vector<std::uint64_t> seen;
-    CopyObserver observer{[&](std::uint64_t done, std::uint64_t total) {
-                              EXPECT_EQ(total, bytes.size());
-                              seen.push_back(done);
-                          },
-                          nullptr};
-    const ImportedAsset asset = importAssetFromPath(project.string(), source.string(), "asset-panorama-1-Lobby view (1).JPG", observer);
+    CommandContext context(makeCancelFlag(), [&](const CommandProgress& report) {
+        EXPECT_EQ(report.total, bytes.size());
+        seen.push_back(report.done);
+    });
+    const ImportedAsset asset = importAssetFromPath(project.string(), source.string(), "asset-panorama-1-Lobby view (1).JPG", context);
     EXPECT_EQ(asset.relativePath, "assets/asset-panorama-1-Lobby_view__1_.JPG");
     EXPECT_EQ(asset.absolutePath, (folder / "assets" / "asset-panorama-1-Lobby_view__1_.JPG").string());
     EXPECT_EQ(asset.sizeBytes, bytes.size());
     EXPECT_EQ(readFile(asset.absolutePath), bytes);
-    ASSERT_GE(seen.size(), 3u);
+    // Reports closer than 100 ms are thinned out; the first and the last always arrive.
+    ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen.front(), 0u);
     EXPECT_EQ(seen.back(), bytes.size());
 
@@ -125,9 +126,10 @@ TEST_F(StreamedImports, RefusesWhatWasNotChosenOrCannotBeCopied) {
 TEST_F(StreamedImports, CancelledCopyLeavesNoFile) {
     const fs::path source = home / "big.webm";
     writeFile(source, pattern(40 * 1024 * 1024));
-    int steps = 0;
-    CopyObserver observer{nullptr, [&] { return ++steps > 1; }};
-    EXPECT_THROW(importAssetFromPath(project.string(), source.string(), "big.webm", observer), StudioError);
+    // The author cancels as soon as the copy has begun.
+    const CancelFlag cancel = makeCancelFlag();
+    CommandContext context(cancel, [&](const CommandProgress&) { cancel->store(true); });
+    EXPECT_THROW(importAssetFromPath(project.string(), source.string(), "big.webm", context), CommandCancelled);
     EXPECT_FALSE(fs::exists(folder / "assets" / "big.webm"));
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/command_registry.hpp"
 #include "assets/asset_scope.hpp"
 #include "core/command_table.hpp"
 #include "core/studio_error.hpp"

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "assets/asset_scope.hpp"
-#include "assets/relative_path.hpp"
+#include "core/relative_path.hpp"
 #include "core/studio_error.hpp"
-#include "core/user_paths.hpp"
-#include "export/base64.hpp"
+#include "core/text.hpp"
+#include "core/base64.hpp"
 #include "project_files/file_io.hpp"
 #include "projects/path_rules.hpp"
 

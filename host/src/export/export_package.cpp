@@ -12,10 +12,10 @@
 #include <string_view>
 #include <utility>
 
-#include "assets/relative_path.hpp"
+#include "core/relative_path.hpp"
 #include "core/studio_error.hpp"
-#include "core/user_paths.hpp"
-#include "export/base64.hpp"
+#include "core/text.hpp"
+#include "core/base64.hpp"
 #include "export/zip_archive.hpp"
 
 namespace fs = std::filesystem;

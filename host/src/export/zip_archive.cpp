@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/studio_error.hpp"
-#include "core/user_paths.hpp"
+#include "core/text.hpp"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <sodium.h>
 
 #include "core/studio_error.hpp"
-#include "export/base64.hpp"
+#include "core/base64.hpp"
 
 namespace orbisk {
 namespace {

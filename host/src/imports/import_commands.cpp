@@ -16,14 +16,14 @@ void registerImportCommands(CommandTable& table) {
     const auto chunk = record("ImportChunkRequest", {field("importId", string()), field("base64Chunk", string())});
     const auto id = record("ImportIdRequest", {field("importId", string())});
 
-    table.add({"import_asset_from_path", {{"request", fromPath}}, [](const Json& args) {
+    table.add({"import_asset_from_path", {{"request", fromPath}}, [](const Json& args, CommandContext& context) {
                    const Json& r = args["request"];
                    const std::string source = r["sourcePath"].get<std::string>();
                    if (!wasChosenFile(source)) {
                        throw StudioError::invalidAsset("Only a file chosen in the file dialog can be imported by its path");
                    }
                    return toJson(importAssetFromPath(r["projectPath"].get<std::string>(), source,
-                                                     r["fileName"].get<std::string>()));
+                                                     r["fileName"].get<std::string>(), context));
                }});
     table.add({"begin_asset_import", {{"request", begin}}, [](const Json& args) {
                    const Json& r = args["request"];

@@ -8,7 +8,7 @@
 
 #include "assets/asset_scope.hpp"
 #include "core/studio_error.hpp"
-#include "core/user_paths.hpp"
+#include "core/text.hpp"
 #include "projects/path_rules.hpp"
 
 namespace fs = std::filesystem;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/studio_error.hpp"
+#include "core/unique_fd.hpp"
 #include "imports/import_target.hpp"
 
 namespace orbisk {
@@ -15,13 +16,6 @@ namespace {
 
 constexpr std::size_t kStep = 16 * 1024 * 1024;
 constexpr std::size_t kBuffer = 1024 * 1024;
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 // One step of at most kStep bytes; 0 at the end of the file. The kernel copies when it can
 // (no pass through this process), else a fixed buffer carries the bytes.
@@ -54,12 +48,12 @@ std::size_t copyStep(int from, int to, bool& kernelCopy, std::unique_ptr<char[]>
 }  // namespace
 
 ImportedAsset importAssetFromPath(const std::string& projectPath, const std::string& sourcePath,
-                                  const std::string& fileName, const CopyObserver& observer) {
+                                  const std::string& fileName, CommandContext& context) {
     if (sourcePath.empty()) throw StudioError::emptyPath();
-    Fd source{::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (source.fd < 0) throw StudioError::fromErrno(errno);
+    UniqueFd source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source) throw StudioError::fromErrno(errno);
     struct stat info {};
-    if (::fstat(source.fd, &info) != 0) throw StudioError::fromErrno(errno);
+    if (::fstat(source.get(), &info) != 0) throw StudioError::fromErrno(errno);
     if (!S_ISREG(info.st_mode)) throw StudioError::invalidAsset("Only a regular file can be imported");
     const auto total = static_cast<std::uint64_t>(info.st_size);
 
@@ -67,17 +61,17 @@ ImportedAsset importAssetFromPath(const std::string& projectPath, const std::str
     const SourceIdentity identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     ImportTarget target = openImportTarget(projectPath, fileName, &identity);
     try {
-        ::posix_fadvise(source.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         bool kernelCopy = true;
         std::unique_ptr<char[]> buffer;
         std::uint64_t done = 0;
-        if (observer.progress) observer.progress(0, total);
+        context.progress(0, total, "copying");
         for (;;) {
-            if (observer.cancelled && observer.cancelled()) throw StudioError::filesystem("Import cancelled");
-            const std::size_t n = copyStep(source.fd, target.fd, kernelCopy, buffer);
+            context.throwIfCancelled();
+            const std::size_t n = copyStep(source.get(), target.fd, kernelCopy, buffer);
             if (n == 0) break;
             done += n;
-            if (observer.progress) observer.progress(done, total > done ? total : done);
+            context.progress(done, total > done ? total : done, "copying");
         }
         return finishImportTarget(target, done);
     } catch (...) {

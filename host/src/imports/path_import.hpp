@@ -2,23 +2,16 @@
 // Copies a file the author chose in the native dialog into the project's assets folder straight
 // from its path: streamed in bounded steps (the kernel copies where it can), so memory does not
 // grow with the file, with byte progress after each step and a cancel check between steps.
-#include <cstdint>
-#include <functional>
 #include <string>
 
 #include "assets/project_assets.hpp"
+#include "core/command_context.hpp"
 
 namespace orbisk {
 
-struct CopyObserver {
-    // Bytes copied so far and the file's size.
-    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
-    // True when the author asked to stop; the partial file is then removed.
-    std::function<bool()> cancelled;
-};
-
-// Same answer and stored-name rule as save_imported_asset. Throws StudioError.
+// Same answer and stored-name rule as save_imported_asset. Throws StudioError; reports bytes copied
+// of the file's size as progress; a cancellation removes the partial file and throws CommandCancelled.
 ImportedAsset importAssetFromPath(const std::string& projectPath, const std::string& sourcePath,
-                                  const std::string& fileName, const CopyObserver& observer = {});
+                                  const std::string& fileName, CommandContext& context);
 
 }  // namespace orbisk

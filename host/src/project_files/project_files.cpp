@@ -7,7 +7,7 @@
 
 #include "assets/asset_scope.hpp"
 #include "core/studio_error.hpp"
-#include "core/user_paths.hpp"
+#include "core/text.hpp"
 #include "project_files/file_io.hpp"
 #include "projects/path_rules.hpp"
 

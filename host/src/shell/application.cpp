@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/command_registry.hpp"
 #include "core/app_identity.hpp"
 #include "core/command_table.hpp"
 #include "shell/app_scheme.hpp"

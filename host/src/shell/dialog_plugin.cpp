@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/app_identity.hpp"
-#include "core/user_paths.hpp"
+#include "core/text.hpp"
 #include "imports/chosen_files.hpp"
 
 namespace fs = std::filesystem;

@@ -1,8 +1,6 @@
-#include "core/app_commands.hpp"
+#include "app/app_commands.hpp"
 
 #include "core/app_identity.hpp"
-#include "core/user_paths.hpp"
-#include "projects/projects_root.hpp"
 
 namespace orbisk {
 
@@ -16,7 +14,6 @@ Json appInfo() {
 
 void registerAppCommands(CommandTable& table) {
     table.add({"get_app_info", {}, [](const Json&) { return appInfo(); }});
-    table.add({"get_projects_root_dir", {}, [](const Json&) { return Json(pathText(projectsRootDir())); }});
 }
 
 }  // namespace orbisk

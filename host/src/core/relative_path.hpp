@@ -1,12 +1,10 @@
 #pragma once
 // The rule for relative paths inside a project or package folder: '/'-separated plain names only.
 #include <string>
-#include <string_view>
+
+#include "core/text.hpp"
 
 namespace orbisk {
-
-// Text with Unicode white space removed from both ends.
-std::string trimWhiteSpace(std::string_view text);
 
 // The trimmed path, or StudioError (InvalidAsset) "Unsafe relative path in export package: <path as given>".
 std::string validateExportRelativePath(const std::string& path);
