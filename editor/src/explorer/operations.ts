@@ -376,3 +376,11 @@ export function renameConnection(project: TourProject, fromId: string, toId: str
   const hotspots = from.hotspots.map((hotspot) => (isLink(hotspot, toId) ? { ...hotspot, label } : hotspot));
   return replaceScene(project, { ...from, hotspots }, "Updated navigation link");
 }
+
+export function setNavigationTarget(project: TourProject, sceneId: string, hotspotId: string, targetId: string): ExplorerChange | null {
+  const scene = project.scenes.find((candidate) => candidate.id === sceneId);
+  const hotspot = scene?.hotspots.find((candidate) => candidate.id === hotspotId);
+  if (!scene || !hotspot || hotspot.targetSceneId === targetId) return null;
+  const hotspots = scene.hotspots.map((candidate) => (candidate.id === hotspotId ? { ...candidate, targetSceneId: targetId } : candidate));
+  return replaceScene(project, { ...scene, hotspots }, "Updated navigation target");
+}

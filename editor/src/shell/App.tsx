@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type CSSProperties } from "react";
+import { AssetLibrary } from "../assets/ui/AssetLibrary";
 import { ProjectBrowser } from "../projects/ProjectBrowser";
 import { EditorProvider, useEditor, useObservable, useServices } from "./EditorContext";
 import { isTypingTarget, keyAction } from "./keyboard";
@@ -6,7 +7,7 @@ import type { EditorServices } from "./services";
 import { DialogHost } from "./ui/DialogHost";
 import { WorkspacePlaceholder } from "./ui/PendingWorkspaces";
 import { ProgressBanner } from "./ui/ProgressBanner";
-import { ScenesWorkspace } from "./ui/ScenesWorkspace";
+import { ScenesWorkspace } from "../explorer/ui/ScenesWorkspace";
 import { ShortcutsPanel } from "./ui/ShortcutsPanel";
 import { MobileNav, Sidebar } from "./ui/Sidebar";
 import { Toasts } from "./ui/Toasts";
@@ -119,6 +120,8 @@ function EditorShell() {
             <ProjectBrowser />
           ) : workspace === "scenes" ? (
             <ScenesWorkspace />
+          ) : workspace === "assets" ? (
+            <AssetLibrary />
           ) : (
             <WorkspacePlaceholder id={workspace} />
           )}
