@@ -213,9 +213,8 @@ const AssetCard = memo(function AssetCard({ asset, usage, activeSceneName, curre
               Current scene image
             </button>
           ) : (
-            <button type="button" className="button small" aria-label={`Use ${asset.name} in active scene`} disabled={!canUse} onClick={useIt}>
-              <ImageIcon size={15} aria-hidden="true" />
-              Use in active scene
+            <button type="button" className="icon-button" title="Use in active scene" aria-label={`Use ${asset.name} in active scene`} disabled={!canUse} onClick={useIt}>
+              <ImageIcon size={16} aria-hidden="true" />
             </button>
           )}
           <button

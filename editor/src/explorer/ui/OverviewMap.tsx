@@ -53,11 +53,11 @@ function OverviewChip({ project, scene, active, onSelect }: { project: TourProje
       type="button"
       className={`overview-scene-chip${active ? " active" : ""}`}
       title={scene.name}
-      aria-label={scene.name}
       aria-current={active ? "true" : undefined}
       onClick={() => onSelect(scene.id)}
     >
       {picture ? <img src={picture} alt="" /> : <span aria-hidden="true">{initials(scene.name)}</span>}
+      <span className="visually-hidden">{scene.name}</span>
     </button>
   );
 }

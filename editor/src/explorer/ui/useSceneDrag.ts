@@ -75,6 +75,12 @@ export function useSceneDrag(onDrop: (sceneId: string, target: DropTarget) => vo
       if (!drag.started) {
         if (Math.hypot(event.clientX - drag.startX, event.clientY - drag.startY) < DRAG_THRESHOLD_PX) return;
         drag.started = true;
+        // Captured only once it is a drag: a press that stays a click must reach the card's button.
+        try {
+          drag.element.setPointerCapture(drag.pointerId);
+        } catch {
+          /* a pointer that is already gone */
+        }
       }
       event.preventDefault();
       const target = dropTargetAt(event.clientX, event.clientY, drag.sceneId);
@@ -98,11 +104,6 @@ export function useSceneDrag(onDrop: (sceneId: string, target: DropTarget) => vo
     if (target.closest(".scene-card-actions, input, textarea, select")) return;
     const element = event.currentTarget as Element;
     pending.current = { sceneId, pointerId: event.pointerId, startX: event.clientX, startY: event.clientY, started: false, element };
-    try {
-      element.setPointerCapture(event.pointerId);
-    } catch {
-      /* a pointer that is already gone */
-    }
   }, []);
 
   const clickSuppressed = useCallback(() => suppress.current || !!pending.current?.started, []);
