@@ -1,14 +1,15 @@
 // The asset library's flows over the shell's services.
 import { importBatch } from "../media-import/importBatch";
 import { fileSource, newAssetId, pathSource, type MediaSource } from "../media-import/mediaImport";
+import { mergeBy, PUSH, toast } from "../shell/actions";
 import type { EditorServices } from "../shell/services";
 import { hasProjectFolder } from "../explorer/actions";
 import { addLibraryMedia, assignToScene, deleteAsset, mediaKindForFile, renameAsset, UNUSABLE_FILES, type AssetChange } from "./operations";
 
 export const MEDIA_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "gif", "mp4", "webm", "mp3", "wav", "ogg", "m4a", "pdf", "txt", "glb", "gltf"];
 
-function apply(services: EditorServices, change: AssetChange | null): void {
-  if (change) services.store.commit(change.project, change.message);
+function apply(services: EditorServices, change: AssetChange | null, merge?: string): void {
+  if (change) services.store.commit(change.project, { history: merge ? mergeBy(merge) : PUSH, toast: toast(change.message) });
 }
 
 const project = (services: EditorServices) => services.store.getState().project;
@@ -25,7 +26,7 @@ export const assetActions = {
     const first = deleteAsset(project(services), assetId);
     if (!first) return;
     if ("refused" in first) {
-      services.notifier.notify(first.refused);
+      services.notifier.notify(first.refused, "danger");
       return;
     }
     const asset = project(services).assets.find((candidate) => candidate.id === assetId);
@@ -54,7 +55,7 @@ export const assetActions = {
         filters: [{ name: "Images, video, audio, documents and 3D models", extensions: MEDIA_EXTENSIONS }],
       });
     } catch {
-      services.notifier.notify("Could not open the file dialog");
+      services.notifier.notify("Could not open the file dialog", "danger");
       return;
     }
     if (!chosen) return;
@@ -69,7 +70,7 @@ export async function importLibraryMedia(services: EditorServices, sources: read
   const usable = classified.filter((entry) => entry.kind !== undefined);
   const skipped = classified.length - usable.length;
   if (usable.length === 0) {
-    if (sources.length > 0) services.notifier.notify(UNUSABLE_FILES);
+    if (sources.length > 0) services.notifier.notify(UNUSABLE_FILES, "danger");
     return;
   }
   const { store, bridge } = services;
@@ -80,7 +81,7 @@ export async function importLibraryMedia(services: EditorServices, sources: read
     failureText: (name) => `Could not import ${name}`,
     target: { bridge, projectPath, hasProjectFolder: !!bridge && hasProjectFolder(projectPath) },
     setProgress: store.setProgress,
-    notify: services.notifier.notify,
+    notify: (message) => services.notifier.notify(message, "danger"),
   });
   const files = results.map((result, index) => {
     const media = result.media;

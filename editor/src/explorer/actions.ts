@@ -6,11 +6,19 @@ import { fileSource, newAssetId, pathSource, readAsDataUrl, type MediaSource } f
 import { makeId } from "../../../model";
 import type { EditorServices } from "../shell/services";
 import { BROWSER_STORAGE_PATH, SAMPLE_PATH } from "../shell/constants";
+import { mergeBy, PUSH, toast, type ActionOutcome, type EditorAction } from "../shell/actions";
+import type { EditorState } from "../shell/store";
 import {
   addArea,
   addConnection,
   addGeneratedScene,
   addImportedPanoramas,
+  renameProject,
+  renameScene,
+  setNavigationTarget,
+  updateSceneFields,
+  type ImportedPanorama,
+  type SceneFields,
   connectionHotspotCount,
   deleteArea,
   deleteAreaQuestions,
@@ -29,41 +37,76 @@ export const PANORAMA_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "mp4", "webm"]
 export const NO_PANORAMA_FILES = "Choose 360 photos (JPG, PNG, WEBP) or 360 videos (MP4, WEBM)";
 export const PANORAMA_COPY_FAILED = "Imported preview only; file copy failed";
 
-export function applyChange(services: EditorServices, change: ExplorerChange | null): void {
-  if (!change) return;
-  const { store } = services;
-  store.commit(change.project, change.message);
-  if (change.activeSceneId !== undefined) {
-    store.selectScene(change.activeSceneId ?? "");
-    store.selectHotspot(null);
-  }
+// How an explorer change enters the editor: an action whose perform runs the pure operation on
+// the current document. Typing in a field ("Updated ...") merges into one undo step per field
+// and shows no toast; every other change is its own step with its message as the toast.
+function outcome(change: ExplorerChange | null, mergeKey?: string): ActionOutcome | null {
+  if (!change) return null;
+  const result: ActionOutcome = {
+    project: change.project,
+    history: mergeKey ? mergeBy(mergeKey) : PUSH,
+    toast: mergeKey ? null : toast(change.message),
+  };
+  if (change.activeSceneId !== undefined) result.ui = { activeSceneId: change.activeSceneId ?? "", selectedHotspotId: null };
+  return result;
 }
 
+function explorerAction<Args>(name: string, label: string, operation: (state: EditorState, args: Args) => ExplorerChange | null, mergeKey?: (args: Args) => string): EditorAction<Args> {
+  return { name: `explorer.${name}`, label, perform: (state, args) => outcome(operation(state, args), mergeKey?.(args)) };
+}
+
+type Typed<T> = T & { text: string; final: boolean };
+
+export const EXPLORER_ACTIONS = {
+  addArea: explorerAction<void>("addArea", "Add area", (state) => addArea(state.project)),
+  addGeneratedScene: explorerAction<{ areaId?: string }>("addGeneratedScene", "Add generated scene", (state, a) => addGeneratedScene(state.project, a.areaId)),
+  renameArea: explorerAction<Typed<{ areaId: string }>>(
+    "renameArea", "Rename area", (state, a) => renameArea(state.project, a.areaId, a.text, a.final), (a) => `area-name:${a.areaId}`),
+  moveScene: explorerAction<{ sceneId: string; areaId: string; beforeId: string | null }>(
+    "moveScene", "Move scene", (state, a) => moveScene(state.project, a.sceneId, a.areaId, a.beforeId)),
+  duplicateScene: explorerAction<{ sceneId: string }>("duplicateScene", "Duplicate scene", (state, a) => duplicateScene(state.project, a.sceneId)),
+  deleteScene: explorerAction<{ sceneId: string }>("deleteScene", "Delete scene", (state, a) => deleteScene(state.project, a.sceneId, state.activeSceneId)),
+  deleteArea: explorerAction<{ areaId: string; scenes: "keep" | "delete" }>(
+    "deleteArea", "Delete area", (state, a) => deleteArea(state.project, a.areaId, a.scenes, state.activeSceneId)),
+  addConnection: explorerAction<{ fromId: string; toId: string }>("addConnection", "Add connection", (state, a) => addConnection(state.project, a.fromId, a.toId)),
+  removeConnection: explorerAction<{ fromId: string; toId: string }>("removeConnection", "Remove connection", (state, a) => removeConnection(state.project, a.fromId, a.toId)),
+  renameConnection: explorerAction<Typed<{ fromId: string; toId: string }>>(
+    "renameConnection", "Rename connection", (state, a) => renameConnection(state.project, a.fromId, a.toId, a.text, a.final), (a) => `link-label:${a.fromId}->${a.toId}`),
+  renameScene: explorerAction<Typed<{ sceneId: string }>>(
+    "renameScene", "Rename scene", (state, a) => renameScene(state.project, a.sceneId, a.text, a.final), (a) => `scene-name:${a.sceneId}`),
+  updateScene: explorerAction<{ sceneId: string; fields: SceneFields; field: string }>(
+    "updateScene", "Edit scene", (state, a) => updateSceneFields(state.project, a.sceneId, a.fields), (a) => `scene-${a.field}:${a.sceneId}`),
+  renameProject: explorerAction<Typed<object>>("renameProject", "Rename project", (state, a) => renameProject(state.project, a.text, a.final), () => "project-name"),
+  setNavigationTarget: explorerAction<{ sceneId: string; hotspotId: string; targetId: string }>(
+    "setNavigationTarget", "Change link target", (state, a) => setNavigationTarget(state.project, a.sceneId, a.hotspotId, a.targetId)),
+  addImportedPanoramas: explorerAction<{ files: readonly ImportedPanorama[]; areaId?: string }>(
+    "addImportedPanoramas", "Import panoramas", (state, a) => addImportedPanoramas(state.project, a.files, a.areaId)),
+};
+
 const project = (services: EditorServices): TourProject => services.store.getState().project;
-const active = (services: EditorServices): string => services.store.getState().activeSceneId;
 
 export function hasProjectFolder(projectPath: string): boolean {
   return projectPath !== SAMPLE_PATH && projectPath !== BROWSER_STORAGE_PATH && projectPath.endsWith(".json");
 }
 
 export const explorerActions = {
-  addArea: (services: EditorServices) => applyChange(services, addArea(project(services))),
+  addArea: (services: EditorServices) => services.store.run(EXPLORER_ACTIONS.addArea, undefined),
 
-  addGeneratedScene: (services: EditorServices, areaId?: string) => applyChange(services, addGeneratedScene(project(services), areaId)),
+  addGeneratedScene: (services: EditorServices, areaId?: string) => services.store.run(EXPLORER_ACTIONS.addGeneratedScene, { areaId }),
 
   renameArea: (services: EditorServices, areaId: string, text: string, final: boolean) =>
-    applyChange(services, renameArea(project(services), areaId, text, final)),
+    services.store.run(EXPLORER_ACTIONS.renameArea, { areaId, text, final }),
 
   moveScene: (services: EditorServices, sceneId: string, areaId: string, beforeId: string | null) =>
-    applyChange(services, moveScene(project(services), sceneId, areaId, beforeId)),
+    services.store.run(EXPLORER_ACTIONS.moveScene, { sceneId, areaId, beforeId }),
 
-  duplicateScene: (services: EditorServices, sceneId: string) => applyChange(services, duplicateScene(project(services), sceneId)),
+  duplicateScene: (services: EditorServices, sceneId: string) => services.store.run(EXPLORER_ACTIONS.duplicateScene, { sceneId }),
 
   async deleteScene(services: EditorServices, sceneId: string) {
     const scene = project(services).scenes.find((candidate) => candidate.id === sceneId);
     if (!scene) return;
     const yes = await services.dialogs.confirm({ title: "Delete scene?", message: deleteSceneMessage(scene), confirmLabel: "Delete", tone: "danger" });
-    if (yes) applyChange(services, deleteScene(project(services), sceneId, active(services)));
+    if (yes) services.store.run(EXPLORER_ACTIONS.deleteScene, { sceneId });
   },
 
   // Two questions when the area holds scenes. Escape or the backdrop on either ends the whole
@@ -85,10 +128,10 @@ export const explorerActions = {
       if (answer === "dismiss") return;
       choice = answer === "confirm" ? "delete" : "keep";
     }
-    applyChange(services, deleteArea(project(services), areaId, choice, active(services)));
+    services.store.run(EXPLORER_ACTIONS.deleteArea, { areaId, scenes: choice });
   },
 
-  addConnection: (services: EditorServices, fromId: string, toId: string) => applyChange(services, addConnection(project(services), fromId, toId)),
+  addConnection: (services: EditorServices, fromId: string, toId: string) => services.store.run(EXPLORER_ACTIONS.addConnection, { fromId, toId }),
 
   async removeConnection(services: EditorServices, fromId: string, toId: string) {
     const count = connectionHotspotCount(project(services), fromId, toId);
@@ -102,11 +145,11 @@ export const explorerActions = {
       });
       if (!yes) return;
     }
-    applyChange(services, removeConnection(project(services), fromId, toId));
+    services.store.run(EXPLORER_ACTIONS.removeConnection, { fromId, toId });
   },
 
   renameConnection: (services: EditorServices, fromId: string, toId: string, text: string, final: boolean) =>
-    applyChange(services, renameConnection(project(services), fromId, toId, text, final)),
+    services.store.run(EXPLORER_ACTIONS.renameConnection, { fromId, toId, text, final }),
 
   // Desktop: the native dialog, whose files the host copies from their paths. Browser: the page's
   // hidden chooser.
@@ -125,7 +168,7 @@ export const explorerActions = {
         filters: [{ name: "360 photos and videos", extensions: PANORAMA_EXTENSIONS }],
       });
     } catch {
-      services.notifier.notify("Could not open the file dialog");
+      services.notifier.notify("Could not open the file dialog", "danger");
       return;
     }
     if (!chosen) return;
@@ -148,7 +191,7 @@ function takePendingArea(): string | undefined {
 export async function importPanoramas(services: EditorServices, sources: readonly MediaSource[], areaId?: string): Promise<void> {
   const usable = sources.filter((source) => PANORAMA_TYPES.includes(source.type));
   if (usable.length === 0) {
-    services.notifier.notify(NO_PANORAMA_FILES);
+    services.notifier.notify(NO_PANORAMA_FILES, "danger");
     return;
   }
   const { store, bridge } = services;
@@ -159,7 +202,7 @@ export async function importPanoramas(services: EditorServices, sources: readonl
     failureText: () => PANORAMA_COPY_FAILED,
     target: { bridge, projectPath, hasProjectFolder: !!bridge && hasProjectFolder(projectPath) },
     setProgress: store.setProgress,
-    notify: services.notifier.notify,
+    notify: (message) => services.notifier.notify(message, "danger"),
   });
   const files = [];
   for (const result of results) {
@@ -185,5 +228,5 @@ export async function importPanoramas(services: EditorServices, sources: readonl
       keptDataUrl,
     });
   }
-  applyChange(services, addImportedPanoramas(store.getState().project, files, areaId));
+  store.run(EXPLORER_ACTIONS.addImportedPanoramas, { files, areaId });
 }

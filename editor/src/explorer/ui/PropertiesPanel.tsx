@@ -3,8 +3,8 @@ import { useEffect, useState, type ReactNode } from "react";
 import { ArrowRight, ChevronDown, ChevronUp, FolderOpen, Map as MapIcon, PanelRightClose, Trash2 } from "lucide-react";
 import { effectiveAreas, HOTSPOT_TYPES, type TourProject } from "../../../../model";
 import { useEditor, useServices } from "../../shell/EditorContext";
-import { applyChange } from "../actions";
-import { parseTags, renameProject, renameScene, setNavigationTarget, updateSceneFields, type SceneFields } from "../operations";
+import { EXPLORER_ACTIONS } from "../actions";
+import { parseTags, type SceneFields } from "../operations";
 import { savePathProblem } from "../pathRule";
 import { navigationEdges, shortName } from "../queries";
 import { EXPLORER_KEYS, readFlag, writeFlag } from "../storedFlags";
@@ -66,7 +66,8 @@ function LiveText({ label, value, onType, multiline }: { label: string; value: s
 function SceneMode({ project, scene }: { project: TourProject; scene: Scene }) {
   const services = useServices();
   const areas = effectiveAreas(project);
-  const update = (fields: SceneFields) => applyChange(services, updateSceneFields(services.store.getState().project, scene.id, fields));
+  const update = (fields: SceneFields) =>
+    services.store.run(EXPLORER_ACTIONS.updateScene, { sceneId: scene.id, fields, field: Object.keys(fields).join(",") });
   const areaKnown = scene.areaId === undefined || areas.some((area) => area.id === scene.areaId);
   const tagsText = (scene.tags ?? []).join(", ");
   const [tagsDraft, setTagsDraft] = useState(tagsText);
@@ -81,7 +82,7 @@ function SceneMode({ project, scene }: { project: TourProject; scene: Scene }) {
       <LiveText
         label="Scene Name"
         value={scene.name}
-        onType={(text, final) => applyChange(services, renameScene(services.store.getState().project, scene.id, text, final))}
+        onType={(text, final) => services.store.run(EXPLORER_ACTIONS.renameScene, { sceneId: scene.id, text, final })}
       />
       <Field label="Area">
         <select value={areaKnown ? scene.areaId ?? areas[0].id : scene.areaId} onChange={(event) => update({ areaId: event.target.value })}>
@@ -230,7 +231,7 @@ function NavigationMap({ project, scene }: { project: TourProject; scene: Scene 
                   <select
                     aria-label={`Target scene for ${hotspot.label}`}
                     value={target ? target.id : ""}
-                    onChange={(event) => applyChange(services, setNavigationTarget(store.getState().project, scene.id, hotspot.id, event.target.value))}
+                    onChange={(event) => store.run(EXPLORER_ACTIONS.setNavigationTarget, { sceneId: scene.id, hotspotId: hotspot.id, targetId: event.target.value })}
                   >
                     {!target && (
                       <option value="" disabled>
@@ -283,7 +284,7 @@ function ProjectMode({ project }: { project: TourProject }) {
       <LiveText
         label="Project Name"
         value={project.name}
-        onType={(text, final) => applyChange(services, renameProject(store.getState().project, text, final))}
+        onType={(text, final) => store.run(EXPLORER_ACTIONS.renameProject, { text, final })}
       />
       <dl className="prop-facts">
         <dt>Project ID</dt>
@@ -299,7 +300,7 @@ function ProjectMode({ project }: { project: TourProject }) {
             setPathDraft(null);
             if (text === projectPath) return;
             const problem = savePathProblem(text);
-            if (problem) notifier.notify(problem);
+            if (problem) notifier.notify(problem, "danger");
             else store.setProjectPath(text.trim());
           }}
         />

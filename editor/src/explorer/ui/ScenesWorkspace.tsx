@@ -1,12 +1,17 @@
 // The Scenes workspace: the explorer, the active scene's stage (or the empty project state) and
 // the properties panel.
-import { useEffect, useRef, useState, type CSSProperties } from "react";
-import { Images, PanelLeftOpen, PanelRightOpen, Sparkles, Upload } from "lucide-react";
+import { useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { CircleAlert, Images, PanelLeftOpen, PanelRightOpen, Sparkles, Upload } from "lucide-react";
+import { validateProject } from "../../../../model";
+import { plural } from "../../shell/words";
 import { useEditor, useObservable, useServices } from "../../shell/EditorContext";
 import { ResizeHandle } from "../../shell/ui/ResizeHandle";
 import { explorerActions, PANORAMA_TYPES } from "../actions";
 import { assetSource, thumbnailAsset } from "../queries";
 import { useCardPicture } from "../thumbnails";
+// The workspace grid and the stage keep the looks their folders give them.
+import "../../scenes/scenes.css";
+import "../../panorama/panorama.css";
 import "../explorer.css";
 import { ContextMenuHost } from "./ContextMenu";
 import { EmptyState } from "./EmptyState";
@@ -82,10 +87,24 @@ function SceneStage() {
   const [element, setElement] = useState<HTMLElement | null>(null);
   const asset = scene && thumbnailAsset(project, scene);
   const picture = useCardPicture(asset && assetSource(asset), element);
+  const messages = useMemo(() => validateProject(project), [project]);
+  const problems = messages.length > 0 && (
+    <div className="validation-panel" role="region" aria-label="Validation">
+      <h3>
+        <CircleAlert size={16} aria-hidden="true" />
+        {plural(messages.length, "issue")} to fix before preview or export
+      </h3>
+      <ul>
+        {messages.map((message, index) => (
+          <li key={index}>{message}</li>
+        ))}
+      </ul>
+    </div>
+  );
   if (!scene) {
     return (
       <section className="viewer-column" aria-label="Scene view">
-        <div className="viewer-empty-wrap">
+        <div className="viewer-empty viewer-empty-wrap">
           <EmptyState
             size="lg"
             icon={<Images size={28} />}
@@ -105,6 +124,7 @@ function SceneStage() {
             }
           />
         </div>
+        {problems}
       </section>
     );
   }
@@ -117,6 +137,7 @@ function SceneStage() {
           {scene.description && <span className="viewer-stage-description">{scene.description}</span>}
         </div>
       </div>
+      {problems}
     </section>
   );
 }

@@ -1,5 +1,5 @@
 // Recovery snapshots: where they live and when one is worth offering back.
-import { SAMPLE_PATH } from "./constants";
+import { SAMPLE_PATH } from "../shell/constants";
 
 // project.json -> project.recovery.json. None for the sample path (it is not a file), for
 // paths that are not project files, and for a snapshot itself.

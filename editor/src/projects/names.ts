@@ -1,9 +1,6 @@
 // Names and counted words the project lifecycle shows or derives.
-import { DEFAULT_PROJECT_NAME } from "./constants";
-
-export function plural(count: number, word: string): string {
-  return `${count} ${word}${count === 1 ? "" : "s"}`;
-}
+import { DEFAULT_PROJECT_NAME } from "../shell/constants";
+import { plural } from "../shell/words";
 
 // The file name a browser-mode save offers: "My Tour!" -> "my-tour.json".
 export function browserSaveFileName(projectName: string): string {

@@ -1,7 +1,7 @@
 // Writes a recovery snapshot 2000 ms after the last change while there are unsaved changes.
 import type { TourProject } from "../../../model";
-import { SNAPSHOT_DELAY_MS } from "./constants";
-import type { EditorState, EditorStore } from "./store";
+import { SNAPSHOT_DELAY_MS } from "../shell/constants";
+import type { EditorState, EditorStore } from "../shell/store";
 
 export interface SnapshotWriter {
   writeSnapshot(project: TourProject, path: string): Promise<void>;

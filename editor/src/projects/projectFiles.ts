@@ -1,9 +1,9 @@
 // Reading and writing project documents: project files and snapshots through the host on the
 // desktop, browser storage and local files in browser mode.
 import { normalizeProject, toBrowserForm, toStoredForm, withFileAccess, type TourProject } from "../../../model";
-import { STORAGE_KEYS } from "./constants";
-import { hostCommands, shellBridge } from "./host";
-import type { KeyValueStorage } from "./preferences";
+import { STORAGE_KEYS } from "../shell/constants";
+import { hostCommands, shellBridge } from "../shell/host";
+import type { KeyValueStorage } from "../shell/preferences";
 import { recoveryPathFor } from "./recovery";
 
 // Turns file text into a document as stored; anything that is not a JSON object is refused

@@ -1,12 +1,13 @@
 // The project lifecycle: start-up, new, open, save, delete, the demo, recovery snapshots and
 // closing. Each operation reports through the notifier and asks through the shell's dialogs.
 import { createSampleProject, newProject, touchProject, type TourProject } from "../../../model";
-import { BROWSER_STORAGE_PATH, DEFAULT_PROJECT_NAME, SAMPLE_PATH } from "./constants";
-import type { DialogController } from "./dialogs";
-import { failureMessage, hostCommands, type ProjectSummary, type ShellBridge } from "./host";
+import { BROWSER_STORAGE_PATH, DEFAULT_PROJECT_NAME, SAMPLE_PATH } from "../shell/constants";
+import type { DialogController } from "../shell/dialogs";
+import { failureMessage, hostCommands, type ProjectSummary, type ShellBridge } from "../shell/host";
 import { moveInlineMediaIntoProject } from "./inlineMedia";
 import { browserSaveFileName, deleteProjectMessage, projectNameProblem, suggestedProjectName } from "./names";
-import type { KeyValueStorage } from "./preferences";
+import type { Notify } from "../shell/notify";
+import type { KeyValueStorage } from "../shell/preferences";
 import {
   browserSnapshots,
   browserText,
@@ -20,7 +21,7 @@ import {
   type SnapshotStore,
 } from "./projectFiles";
 import { isSnapshotNewer, recoveryOfferMessage } from "./recovery";
-import { projectDisplayName, type EditorStore } from "./store";
+import { projectDisplayName, type EditorStore } from "../shell/store";
 import { saveTextFile } from "./browserFiles";
 
 export const STORAGE_FULL_PROJECT = "Browser storage is full: could not keep a copy of the project in this browser";
@@ -35,7 +36,7 @@ export interface Approval {
 
 export interface LifecycleOptions {
   store: EditorStore;
-  notify: (message: string) => void;
+  notify: Notify;
   dialogs: DialogController;
   bridge?: ShellBridge;
   storage?: KeyValueStorage;
@@ -45,7 +46,7 @@ export class ProjectLifecycle {
   readonly desktop: boolean;
   readonly snapshots: SnapshotStore;
   private readonly store: EditorStore;
-  private readonly notify: (message: string) => void;
+  private readonly notify: Notify;
   private readonly dialogs: DialogController;
   private readonly bridge?: ShellBridge;
   private readonly storage?: KeyValueStorage;
@@ -68,7 +69,7 @@ export class ProjectLifecycle {
           () => {
             if (this.snapshotQuotaTold) return;
             this.snapshotQuotaTold = true;
-            this.notify(STORAGE_FULL_SNAPSHOT);
+            this.notify(STORAGE_FULL_SNAPSHOT, "danger");
           },
           (path) => path === SAMPLE_PATH,
         );
@@ -145,7 +146,7 @@ export class ProjectLifecycle {
     // The author may have opened something else meanwhile; never replace their choice.
     if (this.state.projectPath !== SAMPLE_PATH || this.state.unsaved) return;
     this.store.openDocument(project, first.path);
-    this.notify(`Resumed ${projectDisplayName(project)}`);
+    this.notify(`Resumed ${projectDisplayName(project)}`, "default");
     await this.recoveryOffer(first.path, project);
   }
 
@@ -167,7 +168,7 @@ export class ProjectLifecycle {
     if (!this.desktop) {
       this.store.openDocument(project, SAMPLE_PATH);
       approval.discarded();
-      this.notify("New project created");
+      this.notify("New project created", "default");
       return;
     }
     if (this.state.busy) return;
@@ -175,16 +176,16 @@ export class ProjectLifecycle {
     try {
       const path = await hostCommands.createProjectFolder(name);
       if (!path) {
-        this.notify("Could not create project folder");
+        this.notify("Could not create project folder", "danger");
         return;
       }
       const saved = await saveProjectFile(project, path);
       this.store.openDocument(project, saved);
       approval.discarded();
       await this.refreshProjects();
-      this.notify("New project created");
+      this.notify("New project created", "default");
     } catch (error) {
-      this.notify(failureMessage(error, "Could not create project folder"));
+      this.notify(failureMessage(error, "Could not create project folder"), "danger");
     } finally {
       this.store.setBusy(false);
     }
@@ -209,7 +210,7 @@ export class ProjectLifecycle {
         filters: [{ name: "VR Tour project", extensions: ["json"] }],
       });
     } catch (error) {
-      this.notify(failureMessage(error, "Could not open project file"));
+      this.notify(failureMessage(error, "Could not open project file"), "danger");
       return;
     }
     const path = Array.isArray(choice) ? (choice.length === 1 ? choice[0] : null) : choice;
@@ -239,15 +240,15 @@ export class ProjectLifecycle {
   async openPath(path: string, approval?: Approval): Promise<void> {
     if (this.state.busy) return;
     this.store.setBusy(true);
-    this.notify("Opening project...");
+    this.notify("Opening project...", "quiet");
     let project: TourProject;
     try {
       project = await loadProjectFile(path);
       this.store.openDocument(project, path);
       approval?.discarded();
-      this.notify(`Opened ${projectDisplayName(project)}`);
+      this.notify(`Opened ${projectDisplayName(project)}`, "default");
     } catch (error) {
-      this.notify(failureMessage(error, "Could not open project file"));
+      this.notify(failureMessage(error, "Could not open project file"), "danger");
       return;
     } finally {
       this.store.setBusy(false);
@@ -264,14 +265,14 @@ export class ProjectLifecycle {
     try {
       project = parseBrowserProject(await file.text());
     } catch (error) {
-      this.notify(failureMessage(error, "Could not open project file"));
+      this.notify(failureMessage(error, "Could not open project file"), "danger");
       return;
     }
     this.store.setSavedBrowserProject(project);
-    if (!writeBrowserProject(this.storage, project)) this.notify(STORAGE_FULL_PROJECT);
+    if (!writeBrowserProject(this.storage, project)) this.notify(STORAGE_FULL_PROJECT, "danger");
     this.store.openDocument(project, file.name);
     approval?.discarded();
-    this.notify(`Opened ${file.name}`);
+    this.notify(`Opened ${file.name}`, "default");
     await this.recoveryOffer(file.name, project);
   }
 
@@ -280,13 +281,13 @@ export class ProjectLifecycle {
     if (!approval) return;
     const saved = this.state.savedBrowserProject ?? readBrowserProject(this.storage);
     if (!saved) {
-      this.notify("No browser-saved project found");
+      this.notify("No browser-saved project found", "default");
       return;
     }
     this.store.setSavedBrowserProject(saved);
     this.store.openDocument(saved, BROWSER_STORAGE_PATH);
     approval.discarded();
-    this.notify("Opened browser-saved project");
+    this.notify("Opened browser-saved project", "default");
     await this.recoveryOffer(BROWSER_STORAGE_PATH, saved);
   }
 
@@ -295,13 +296,13 @@ export class ProjectLifecycle {
     if (this.state.busy) return false;
     const startPath = this.state.projectPath;
     this.store.setBusy(true);
-    this.notify("Saving project...");
+    this.notify("Saving project...", "quiet");
     try {
       const touched = touchProject(this.state.project);
       this.store.replaceDocument(touched);
       return this.desktop ? await this.saveOnDesktop(touched, startPath) : await this.saveInBrowser(touched, startPath);
     } catch (error) {
-      this.notify(failureMessage(error, "Save failed"));
+      this.notify(failureMessage(error, "Save failed"), "danger");
       return false;
     } finally {
       this.store.setBusy(false);
@@ -316,11 +317,11 @@ export class ProjectLifecycle {
       try {
         created = await hostCommands.createProjectFolder(projectDisplayName(touched));
       } catch (error) {
-        this.notify(failureMessage(error, "Could not create project folder"));
+        this.notify(failureMessage(error, "Could not create project folder"), "danger");
         return false;
       }
       if (!created) {
-        this.notify("Could not create project folder");
+        this.notify("Could not create project folder", "danger");
         return false;
       }
       path = created;
@@ -330,19 +331,19 @@ export class ProjectLifecycle {
     if (written !== touched && this.state.project === touched) this.store.replaceDocument(written);
     const savedPath = await saveProjectFile(written, path);
     this.store.markSaved(this.state.project === written ? written : touched, savedPath);
-    this.notify(`Saved to ${savedPath}`);
+    this.notify(`Saved to ${savedPath}`, "default");
     await this.refreshProjects();
     await this.deleteSnapshot(startPath);
     return true;
   }
 
   private async saveInBrowser(touched: TourProject, startPath: string): Promise<boolean> {
-    if (!writeBrowserProject(this.storage, touched)) this.notify(STORAGE_FULL_PROJECT);
+    if (!writeBrowserProject(this.storage, touched)) this.notify(STORAGE_FULL_PROJECT, "danger");
     const fileName = browserSaveFileName(touched.name ?? "");
     await saveTextFile(fileName, browserText(touched));
     this.store.setSavedBrowserProject(touched);
     this.store.markSaved(touched, fileName);
-    this.notify(`Saved local file ${fileName}`);
+    this.notify(`Saved local file ${fileName}`, "default");
     await this.deleteSnapshot(startPath);
     return true;
   }
@@ -366,9 +367,9 @@ export class ProjectLifecycle {
       await hostCommands.deleteProjectFolder(summary.path);
       await this.refreshProjects();
       if (summary.path === this.state.projectPath) this.store.openDocument(newProject(DEFAULT_PROJECT_NAME), SAMPLE_PATH);
-      this.notify(`Deleted ${summary.name}`);
+      this.notify(`Deleted ${summary.name}`, "default");
     } catch (error) {
-      this.notify(failureMessage(error, "Could not delete project"));
+      this.notify(failureMessage(error, "Could not delete project"), "danger");
     }
   }
 
@@ -377,7 +378,7 @@ export class ProjectLifecycle {
     if (!approval) return;
     this.store.openDocument(createSampleProject(), SAMPLE_PATH);
     approval.discarded();
-    this.notify("Demo project loaded");
+    this.notify("Demo project loaded", "default");
   }
 
   async recoveryOffer(path: string, asRead: TourProject): Promise<void> {

@@ -1,11 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createSampleProject, type TourProject } from "../../../model";
-import { SAMPLE_PATH } from "./constants";
-import { MemoryStorage } from "./memoryStorage.testkit";
+import { SAMPLE_PATH } from "../shell/constants";
+import { MemoryStorage } from "../shell/memoryStorage.testkit";
 import { browserSnapshots, readBrowserProject, writeBrowserProject } from "./projectFiles";
 import { SnapshotScheduler } from "./snapshotScheduler";
-import { EditorStore } from "./store";
-import { DialogController } from "./dialogs";
+import { PUSH, toast } from "../shell/actions";
+import { EditorStore } from "../shell/store";
+import { DialogController } from "../shell/dialogs";
 import { ProjectLifecycle, STORAGE_FULL_SNAPSHOT } from "./lifecycle";
 
 const KEY = "lumora-editor-recovery:tour.json";
@@ -19,7 +20,7 @@ function setUp(path = "tour.json") {
   const lifecycle = new ProjectLifecycle({ store, notify, dialogs: new DialogController(), storage });
   const scheduler = new SnapshotScheduler(store, lifecycle);
   scheduler.start();
-  const edit = (name: string) => store.commit({ ...store.getState().project, name } as TourProject, "Renamed project");
+  const edit = (name: string) => store.commit({ ...store.getState().project, name } as TourProject, { history: PUSH, toast: toast("Renamed project") });
   return { storage, store, scheduler, edit, messages };
 }
 

@@ -3,7 +3,7 @@
 // project's assets folder first; the stored form keeps no data addresses, so without this
 // step they would be lost.
 import type { TourProject } from "../../../model";
-import { hostCommands } from "./host";
+import { hostCommands } from "../shell/host";
 
 type Asset = TourProject["assets"][number];
 
