@@ -42,6 +42,8 @@ function onWorker(source: string): Promise<Blob> {
 async function onPage(source: string): Promise<Blob> {
   const picture = new Image();
   picture.decoding = "async";
+  // Asset addresses are another origin than the page; without this the canvas could not be read.
+  picture.crossOrigin = "anonymous";
   picture.src = source;
   await picture.decode();
   const width = Math.min(WIDTH, picture.naturalWidth);
