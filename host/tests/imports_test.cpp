@@ -174,3 +174,38 @@ TEST_F(StreamedImports, ChunkedImportRefusesBadChunksAndCancels) {
 }
 
 }  // namespace
+
+#include <random>
+
+#include "core/base64.hpp"
+#include "imports/fast_base64.hpp"
+
+namespace {
+
+// The chunk decoder accepts and refuses exactly what the core decoder does, with its words.
+TEST(ImportChunkDecoding, AgreesWithTheCoreDecoder) {
+    std::mt19937 random(7);
+    for (std::size_t size = 0; size < 70; ++size) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        const std::string text = base64(bytes);
+        EXPECT_EQ(decodeImportChunk(text), bytes) << size;
+        EXPECT_EQ(decodeImportChunk(text), decodeBase64(text)) << size;
+    }
+    for (const std::string bad : {"A", "AA", "AAA=A", "AB==", "AAB=", "====", "A===", "AA=A", "AA\nA", "AA A", "AAA-", "AA==AAAA", "QQ=="}) {
+        std::string fast, core;
+        try {
+            decodeImportChunk(bad);
+        } catch (const StudioError& e) {
+            fast = e.text();
+        }
+        try {
+            decodeBase64(bad);
+        } catch (const StudioError& e) {
+            core = e.text();
+        }
+        EXPECT_EQ(fast, core) << bad;
+    }
+}
+
+}  // namespace

@@ -3,7 +3,7 @@
 #include <sodium.h>
 
 #include "core/studio_error.hpp"
-#include "core/base64.hpp"
+#include "imports/fast_base64.hpp"
 
 namespace orbisk {
 namespace {
@@ -41,9 +41,9 @@ std::uint64_t ChunkedImports::append(const std::string& importId, const std::str
     std::lock_guard lock(mutex_);
     Upload& upload = find(importId);
     if (base64Chunk.size() > kMaxChunkText) throw StudioError::invalidAsset("An import chunk may carry at most 12 MiB");
-    const std::string bytes = decodeBase64(base64Chunk);
-    writeAllBytes(upload.target.fd, bytes.data(), bytes.size());
-    upload.received += bytes.size();
+    decodeImportChunk(base64Chunk, decoded_);
+    writeAllBytes(upload.target.fd, decoded_.data(), decoded_.size());
+    upload.received += decoded_.size();
     return upload.received;
 }
 

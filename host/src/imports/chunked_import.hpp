@@ -32,6 +32,7 @@ private:
         ImportTarget target;
         std::uint64_t received = 0;
     };
+    std::string decoded_;  // one chunk's bytes, its storage kept between chunks
     Upload& find(const std::string& importId);
 
     std::mutex mutex_;

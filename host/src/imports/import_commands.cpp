@@ -36,7 +36,7 @@ void registerImportCommands(CommandTable& table) {
                    const Json& r = args["request"];
                    Json out = Json::object();
                    out["receivedBytes"] =
-                       chunkedImports().append(r["importId"].get<std::string>(), r["base64Chunk"].get<std::string>());
+                       chunkedImports().append(r["importId"].get<std::string>(), r["base64Chunk"].get_ref<const std::string&>());
                    return out;
                }});
     table.add({"finish_asset_import", {{"request", id}}, [](const Json& args) {
