@@ -206,7 +206,7 @@ void showMessage(GtkWindow* parent, const Json& options, Question question, Plug
 
 void installDialogPlugin(ShellEnvironment& environment) {
     GtkWindow* parent = environment.window;
-    PluginRegistry& plugins = *environment.plugins;
+    PluginRegistry& plugins = environment.plugins;
 
     plugins.add("dialog", "open", [parent](const Json& arguments, PluginReply reply) {
         Json options;
