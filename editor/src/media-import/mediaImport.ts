@@ -102,12 +102,14 @@ interface ProgressEvent {
   detail?: { done?: number; total?: number; command?: string };
 }
 
-// Byte progress the host reports for the running import command.
+// Byte progress the host reports for the running path import (commands run one at a time, so
+// the running one is this call).
 function listenForBytes(onBytes: MediaImportTarget["onBytes"]): () => void {
   if (!onBytes || typeof window === "undefined") return () => {};
   const listener = (event: Event) => {
     const detail = (event as unknown as ProgressEvent).detail;
-    if (detail && typeof detail.done === "number" && typeof detail.total === "number") onBytes(detail.done, detail.total);
+    if (detail?.command !== "import_asset_from_path") return;
+    if (typeof detail.done === "number" && typeof detail.total === "number") onBytes(detail.done, detail.total);
   };
   window.addEventListener(IMPORT_PROGRESS_EVENT, listener);
   return () => window.removeEventListener(IMPORT_PROGRESS_EVENT, listener);

@@ -1,6 +1,6 @@
 // The project explorer: areas as collapsible groups of scene cards, search, dragging, the
 // overview map. It holds no document state; every change is an explorer action.
-import { useCallback, useMemo, useState, type DragEvent } from "react";
+import { useCallback, useDeferredValue, useMemo, useState, type DragEvent } from "react";
 import { ChevronDown, ChevronUp, FolderPlus, Map as MapIcon, PanelLeftClose, Plus, Search, Sparkles, Trash2, Upload } from "lucide-react";
 import { effectiveAreas, type TourProject } from "../../../../model";
 import { useEditor, useServices } from "../../shell/EditorContext";
@@ -29,7 +29,8 @@ export function Explorer() {
   const [search, setSearch] = useState("");
   const [overviewOpen, setOverviewOpen] = useState(() => readFlag(storage, EXPLORER_KEYS.overviewExpanded, false));
   const [collapsedAreas, setCollapsedAreas] = useState<string[]>(() => readCollapsedAreas(storage));
-  const query = searchQuery(search);
+  // The field answers each key at once; the list follows as soon as it can.
+  const query = searchQuery(useDeferredValue(search));
   const groups = useMemo(() => areaGroups(project, query), [project, query]);
   const areaCount = effectiveAreas(project).length;
 
