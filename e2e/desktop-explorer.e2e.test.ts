@@ -1,6 +1,6 @@
-// Panoramas imported through the native file dialog in the real window: the host copies them from
-// their paths into the project, the explorer shows the picture's card, and the scenes survive a
-// save and a new start.
+// Panoramas imported in the real window: through the native file dialog the host copies them from
+// their paths, a dropped file goes in chunks; the explorer shows the picture's card, and the
+// scenes survive a save and a new start.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -90,7 +90,7 @@ function makeVideo(path: string) {
 }
 
 describe("desktop window: panoramas from the native file dialog", () => {
-  it("copies a JPEG and a WebM into the project by path, shows the picture's card, and keeps both scenes", async () => {
+  it("copies a JPEG and a WebM by path and a dropped file in chunks, shows the picture's card, and keeps the scenes", async () => {
     const sources = join(home, "Pictures");
     execFileSync("mkdir", ["-p", sources]);
     const jpeg = join(sources, "Harbour view.jpg");
@@ -123,10 +123,34 @@ describe("desktop window: panoramas from the native file dialog", () => {
     expect(copiedJpeg && readFileSync(join(projectFolder, "assets", copiedJpeg)).equals(readFileSync(jpeg))).toBe(true);
     expect(copiedWebm && readFileSync(join(projectFolder, "assets", copiedWebm)).equals(readFileSync(webm))).toBe(true);
 
+    // A file dropped on an area travels to the host in chunks (the page holds it, not a path):
+    // 9 MB of picture bytes, so that it takes more than two chunks.
+    const dropped = await a.page.executeAsync<string>(
+      `const done = arguments[0];
+       const canvas = document.createElement("canvas");
+       canvas.width = 1024; canvas.height = 512;
+       const context = canvas.getContext("2d");
+       context.fillStyle = "#30a050"; context.fillRect(0, 0, 1024, 512);
+       canvas.toBlob((blob) => {
+         const filler = new Uint8Array(9 * 1024 * 1024);
+         for (let i = 0; i < filler.length; i++) filler[i] = (i * 131) & 255;
+         const file = new File([blob, filler], "Dropped yard.png", { type: "image/png" });
+         const transfer = new DataTransfer();
+         transfer.items.add(file);
+         const zone = document.querySelector("section.area-group");
+         zone.dispatchEvent(new DragEvent("drop", { bubbles: true, cancelable: true, dataTransfer: transfer }));
+         done(String(file.size));
+       }, "image/png");`,
+    );
+    await expect.poll(() => text(a, ".scene-card.active .scene-card-name"), { timeout: 30_000 }).toBe("Dropped yard");
+    const copiedDrop = readdirSync(join(projectFolder, "assets")).find((name) => /^asset-panorama-.+-Dropped_yard\.png$/.test(name));
+    expect(copiedDrop).toBeDefined();
+    expect(readFileSync(join(projectFolder, "assets", copiedDrop!)).length).toBe(Number(dropped));
+
     await clickButton(a, "Save project");
     await expect
       .poll(() => JSON.parse(readFileSync(join(projectFolder, "project.json"), "utf8")).scenes.map((s: { name: string }) => s.name), { timeout: 15_000 })
-      .toEqual(["Welcome Lobby", "Production Floor", "Harbour view", "clip"]);
+      .toEqual(["Welcome Lobby", "Production Floor", "Harbour view", "clip", "Dropped yard"]);
     const saved = JSON.parse(readFileSync(join(projectFolder, "project.json"), "utf8"));
     const asset = saved.assets.find((entry: { name: string }) => entry.name === "Harbour view.jpg");
     expect(asset).toMatchObject({ kind: "panorama", relativePath: `assets/${copiedJpeg}`, mimeType: "image/jpeg" });
@@ -136,7 +160,7 @@ describe("desktop window: panoramas from the native file dialog", () => {
 
     // A new start resumes the project with both scenes and the picture.
     const b = (app = await startDesktopApp({ env }));
-    await expect.poll(() => cardNames(b), { timeout: 20_000 }).toEqual(["Welcome Lobby", "Production Floor", "Harbour view", "clip"]);
+    await expect.poll(() => cardNames(b), { timeout: 20_000 }).toEqual(["Welcome Lobby", "Production Floor", "Harbour view", "clip", "Dropped yard"]);
     await expect.poll(() => cardPictureWidth(b, "Harbour view"), { timeout: 20_000 }).toBe(320);
   });
 });
