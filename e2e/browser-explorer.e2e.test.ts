@@ -138,6 +138,29 @@ describe("browser mode: scene explorer", () => {
     await expect.poll(() => page.locator("section.area-group").count()).toBe(0);
   });
 
+  it("shows a scene whose area is gone as in a missing area, and keeps typed names until the field is left", async () => {
+    const { page } = await editor();
+    const chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "Open", exact: true }).click();
+    const document = {
+      schemaVersion: 1, id: "project-lost", name: "Lost", createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
+      areas: [{ id: "area-a", name: "Yard" }],
+      scenes: [{ id: "scene-x", name: "Shed", areaId: "area-gone", panoramaAssetId: "asset-x", hotspots: [] }],
+      assets: [{ id: "asset-x", name: "x.jpg", kind: "panorama", relativePath: "images/x.jpg" }],
+      floorplans: [], settings: {},
+    };
+    await (await chooser).setFiles({ name: "lost.json", mimeType: "application/json", buffer: Buffer.from(JSON.stringify(document)) });
+    await expect.poll(() => cards(page, "Yard")).toEqual(["Shed"]);
+    const area = page.locator(".properties-panel label", { hasText: "Area" }).locator("select");
+    expect(await area.evaluate((select: HTMLSelectElement) => select.selectedOptions[0].textContent)).toBe("Missing area");
+
+    const name = page.getByRole("textbox", { name: "Area name Yard" });
+    await name.fill("");
+    expect(await page.locator("section.area-group input.area-name").inputValue()).toBe("");
+    await page.getByLabel("Search scenes").click();
+    await expect.poll(() => page.locator("section.area-group input.area-name").inputValue()).toBe("Untitled Area");
+  });
+
   it("imports panoramas as scenes with small card pictures", async () => {
     const { page, errors } = await editor();
     const folder = mkdtempSync(join(tmpdir(), "orbisk-explorer-"));

@@ -199,7 +199,7 @@ function AreaGroup({ area, scenes, deletable, collapsed, onToggle, dragOver, dro
             setDraft(null);
           }}
         />
-        <span className="area-count" aria-label={`${scenes.length} scenes`}>
+        <span className="area-count" aria-label={`${scenes.length} ${scenes.length === 1 ? "scene" : "scenes"}`}>
           {scenes.length}
         </span>
         <button
