@@ -100,15 +100,14 @@ describe("desktop window: panoramas from the native file dialog", () => {
 
     const a = (app = await startDesktopApp({ env }));
     await expect.poll(() => text(a, ".project-title-text"), { timeout: 15_000 }).toBe("Orbisk Studio Showcase");
-    // The sample gets its project folder on the first save; imports then go into it.
-    await clickButton(a, "Save project");
-    await expect.poll(() => existsSync(join(projectFolder, "project.json")), { timeout: 15_000 }).toBe(true);
 
     // A first start shows the explorer folded to its rail.
     await a.page.click(await a.page.findElement('button[title="Open project explorer"]'));
     await a.waitFor(".scene-panel .scene-card");
+    // The sample has no project folder yet: importing saves it first, which gives it one.
     await importThroughDialog(a, jpeg);
     await expect.poll(() => text(a, ".scene-card.active .scene-card-name"), { timeout: 20_000 }).toBe("Harbour view");
+    expect(existsSync(join(projectFolder, "project.json"))).toBe(true);
     await expect.poll(() => toasts(a), { timeout: 10_000 }).toContain("Imported 1 panorama");
     // A small card picture, not the 4096 px panorama.
     await expect.poll(() => cardPictureWidth(a, "Harbour view"), { timeout: 20_000 }).toBe(320);

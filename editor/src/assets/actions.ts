@@ -3,7 +3,7 @@ import { importBatch } from "../media-import/importBatch";
 import { fileSource, newAssetId, pathSource, type MediaSource } from "../media-import/mediaImport";
 import { mergeBy, PUSH, toast } from "../shell/actions";
 import type { EditorServices } from "../shell/services";
-import { hasProjectFolder } from "../explorer/actions";
+import { ensureProjectFolder, hasProjectFolder } from "../explorer/actions";
 import { addLibraryMedia, assignToScene, deleteAsset, mediaKindForFile, renameAsset, UNUSABLE_FILES, type AssetChange } from "./operations";
 
 export const MEDIA_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "gif", "mp4", "webm", "mp3", "wav", "ogg", "m4a", "pdf", "txt", "glb", "gltf"];
@@ -59,6 +59,7 @@ export const assetActions = {
       return;
     }
     if (!chosen) return;
+    if (!(await ensureProjectFolder(services))) return;
     await importLibraryMedia(services, (Array.isArray(chosen) ? chosen : [chosen]).map(pathSource));
   },
 

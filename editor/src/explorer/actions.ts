@@ -89,6 +89,13 @@ export function hasProjectFolder(projectPath: string): boolean {
   return projectPath !== SAMPLE_PATH && projectPath !== BROWSER_STORAGE_PATH && projectPath.endsWith(".json");
 }
 
+// Files named by the dialog are copied into the project folder, so a project without one (the
+// sample before its first save) is saved first, which gives it its folder. False: not saved.
+export async function ensureProjectFolder(services: EditorServices): Promise<boolean> {
+  if (hasProjectFolder(services.store.getState().projectPath)) return true;
+  return (await services.lifecycle.save()) && hasProjectFolder(services.store.getState().projectPath);
+}
+
 export const explorerActions = {
   addArea: (services: EditorServices) => services.store.run(EXPLORER_ACTIONS.addArea, undefined),
 
@@ -173,6 +180,7 @@ export const explorerActions = {
     }
     if (!chosen) return;
     const paths = Array.isArray(chosen) ? chosen : [chosen];
+    if (!(await ensureProjectFolder(services))) return;
     await importPanoramas(services, paths.map(pathSource), areaId);
   },
 
@@ -207,6 +215,8 @@ export async function importPanoramas(services: EditorServices, sources: readonl
   const files = [];
   for (const result of results) {
     const source = result.source;
+    // A file named by its path that did not arrive has nothing the page could show or save.
+    if (!result.media && source.kind === "path") continue;
     // A failed copy keeps the file's data in the document so that the next save writes it.
     let keptDataUrl: string | undefined;
     if (!result.media && source.kind === "file") keptDataUrl = await readAsDataUrl(source.file, source.type).catch(() => undefined);
@@ -228,5 +238,5 @@ export async function importPanoramas(services: EditorServices, sources: readonl
       keptDataUrl,
     });
   }
-  store.run(EXPLORER_ACTIONS.addImportedPanoramas, { files, areaId });
+  if (files.length > 0) store.run(EXPLORER_ACTIONS.addImportedPanoramas, { files, areaId });
 }
