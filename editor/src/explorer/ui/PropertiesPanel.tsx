@@ -20,7 +20,8 @@ export function PropertiesPanel() {
   const activeSceneId = useEditor((state) => state.activeSceneId);
   const selectedHotspotId = useEditor((state) => state.selectedHotspotId);
   const scene = project.scenes.find((candidate) => candidate.id === activeSceneId);
-  const heading = selectedHotspotId && scene?.hotspots.some((h) => h.id === selectedHotspotId) ? "Hotspot" : scene ? "Scene" : "Project";
+  const hotspot = selectedHotspotId ? scene?.hotspots.find((h) => h.id === selectedHotspotId) : undefined;
+  const heading = hotspot ? "Hotspot" : scene ? "Scene" : "Project";
   return (
     <aside className="properties-panel" aria-label="Properties">
       <header className="properties-header">
@@ -32,8 +33,34 @@ export function PropertiesPanel() {
           <PanelRightClose size={17} aria-hidden="true" />
         </button>
       </header>
-      <div className="properties-body">{scene ? <SceneMode key={scene.id} project={project} scene={scene} /> : <ProjectMode project={project} />}</div>
+      <div className="properties-body">
+        {hotspot ? (
+          <HotspotSummary hotspot={hotspot} />
+        ) : scene ? (
+          <SceneMode key={scene.id} project={project} scene={scene} />
+        ) : (
+          <ProjectMode project={project} />
+        )}
+      </div>
     </aside>
+  );
+}
+
+// The hotspot's own editor takes this place; until then its label and type, and the way back.
+function HotspotSummary({ hotspot }: { hotspot: Scene["hotspots"][number] }) {
+  const { store } = useServices();
+  return (
+    <div className="prop-stack">
+      <dl className="prop-facts">
+        <dt>Label</dt>
+        <dd>{hotspot.label}</dd>
+        <dt>Type</dt>
+        <dd>{HOTSPOT_TYPES.find((entry) => entry.type === hotspot.type)?.name ?? hotspot.type}</dd>
+      </dl>
+      <button type="button" className="button small" onClick={() => store.selectHotspot(null)}>
+        Back to scene
+      </button>
+    </div>
   );
 }
 
