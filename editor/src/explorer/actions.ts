@@ -1,12 +1,11 @@
 // The explorer's flows over the shell's services: each runs one pure operation, asks first where
 // something is deleted, and commits the result with its message and active scene.
-import type { TourProject } from "../../../model";
+import { makeId, type TourProject } from "../../../model";
 import { importBatch } from "../media-import/importBatch";
 import { fileSource, newAssetId, pathSource, readAsDataUrl, type MediaSource } from "../media-import/mediaImport";
-import { makeId } from "../../../model";
-import type { EditorServices } from "../shell/services";
-import { BROWSER_STORAGE_PATH, SAMPLE_PATH } from "../shell/constants";
 import { mergeBy, PUSH, toast, type ActionOutcome, type EditorAction } from "../shell/actions";
+import { BROWSER_STORAGE_PATH, SAMPLE_PATH } from "../shell/constants";
+import type { EditorServices } from "../shell/services";
 import type { EditorState } from "../shell/store";
 import {
   addArea,
