@@ -30,6 +30,25 @@ function keepInBrowser(storage: KeyValueStorage | undefined, project: TourProjec
   }
 }
 
+// The folder chooser opens where this project was last exported.
+const EXPORT_FOLDER_PREFIX = "lumora-editor-export-folder:";
+
+function lastExportFolder(storage: KeyValueStorage | undefined, projectId: string): string | undefined {
+  try {
+    return storage?.getItem(EXPORT_FOLDER_PREFIX + projectId) || undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+function rememberExportFolder(storage: KeyValueStorage | undefined, projectId: string, folder: string): void {
+  try {
+    storage?.setItem(EXPORT_FOLDER_PREFIX + projectId, folder);
+  } catch {
+    // The next export asks from the default folder.
+  }
+}
+
 const controllers = new WeakMap<object, ExportController>();
 
 /** The one controller of an editor page. */
@@ -121,8 +140,9 @@ export class ExportController {
     this.notify("Preparing export package...", "quiet");
     try {
       let folder = givenFolder;
+      const remembered = lastExportFolder(this.services.storage, this.state.project.id);
       if (!folder) {
-        const choice = await bridge!.dialog.open({ title: "Choose export folder", directory: true, multiple: false });
+        const choice = await bridge!.dialog.open({ title: "Choose export folder", directory: true, multiple: false, defaultPath: remembered });
         folder = (Array.isArray(choice) ? choice[0] : choice) ?? undefined;
       }
       if (!folder) throw new Error(EXPORT_CANCELLED);
@@ -130,6 +150,7 @@ export class ExportController {
       const request = await this.prepareRequest(project, folder, this.state.exportOptions, this.state.exportOptions.createZip);
       const response = await this.invoke<ExportPackageResponse>("export_project_package", { request });
       this.finished(project, response);
+      rememberExportFolder(this.services.storage, project.id, folder);
       await lifecycle.exportSucceeded();
     } catch (error) {
       this.notify(flowFailureMessage(error, "Package save failed"), "danger");
