@@ -1,7 +1,8 @@
 // The Export workspace in browser mode (headless Chromium against the built editor): its
 // accessibility in both themes, the package written through folder access, the project file alone
 // where there is none, and the canvas picture path on synthetic panoramas.
-import { buildSync } from "esbuild";
+import { build, buildSync } from "esbuild";
+import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -61,7 +62,7 @@ describe("browser mode: the Export workspace", () => {
       const root = await navigator.storage.getDirectory();
       const text = async (folder: FileSystemDirectoryHandle, name: string) => (await (await folder.getFileHandle(name)).getFile()).text();
       const assets: string[] = [];
-      for await (const name of (await root.getDirectoryHandle("assets")).keys()) assets.push(name);
+      for await (const name of ((await root.getDirectoryHandle("assets")) as any).keys()) assets.push(name as string);
       return { html: await text(root, "index.html"), project: await text(root, "orbisk-studio-showcase.json"), assets };
     });
     expect(written.html).toContain("<html");
@@ -131,6 +132,100 @@ describe("browser mode: the canvas picture path", () => {
       expect(outcome.left[0]).toBeLessThan(60);
       expect(outcome.right[0]).toBeGreaterThan(200);
       expect(outcome.right[2]).toBeLessThan(60);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+// The preparation and the request as the editor runs them, bundled for the page (library sources
+// read as text, as the editor's build does).
+async function preparationBundle(): Promise<string> {
+  const result = await build({
+    stdin: {
+      contents: `export { prepareOutput } from "./editor/src/export/prepare"; export { buildExportRequest } from "./editor/src/export/request"; export { createSampleProject } from "./model";`,
+      resolveDir: resolve("."),
+      loader: "ts",
+    },
+    bundle: true,
+    format: "iife",
+    globalName: "exportPreparation",
+    write: false,
+    plugins: [
+      {
+        name: "raw",
+        setup(b) {
+          b.onResolve({ filter: /\?raw$/ }, (args) => ({ path: resolve(args.resolveDir, args.path.replace(/\?raw$/, "")), namespace: "raw" }));
+          b.onLoad({ filter: /.*/, namespace: "raw" }, (args) => ({ contents: readFileSync(args.path, "utf8"), loader: "text" }));
+        },
+      },
+    ],
+  });
+  return result.outputFiles[0].text;
+}
+
+describe("browser mode: preparing a package", () => {
+  it("makes full, light and preview versions of a large panorama, each its own file, and the same bytes twice", async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(server.url);
+      await page.addScriptTag({ content: await preparationBundle() });
+      const outcome = await page.evaluate(async () => {
+        const { prepareOutput, buildExportRequest, createSampleProject } = (window as any).exportPreparation;
+        const canvas = document.createElement("canvas");
+        canvas.width = 8000;
+        canvas.height = 4000;
+        const context = canvas.getContext("2d")!;
+        for (let i = 0; i < 8; i++) {
+          context.fillStyle = `hsl(${i * 45}, 80%, 50%)`;
+          context.fillRect(i * 1000, 0, 1000, 4000);
+        }
+        const dataUrl = canvas.toDataURL("image/jpeg", 0.9);
+        const project = createSampleProject();
+        project.assets.push({ id: "asset-big", name: "big.png", kind: "panorama", relativePath: "assets/big.png", dataUrl, filePath: "/nowhere/big.png", objectUrl: "blob:x" });
+        project.scenes[0].panoramaAssetId = "asset-big";
+        project.assets.push({ id: "asset-unused", name: "unused.jpg", kind: "image", relativePath: "assets/unused.jpg", dataUrl: "data:image/jpeg;base64,AAAA" });
+        const progress: string[] = [];
+        const run = async () => {
+          const prepared = await prepareOutput(project, { optimiseImages: true, onProgress: (d: number, t: number) => progress.push(`${d}/${t}`) });
+          return { prepared, request: buildExportRequest(prepared, "/out", { includeVrSync: false, removeBranding: false, createZip: false }) };
+        };
+        const first = await run();
+        const second = await run();
+        const widths: Record<string, number[]> = {};
+        for (const asset of first.prepared.project.assets) {
+          if (!asset.id.startsWith("asset-big")) continue;
+          const image = new Image();
+          image.src = asset.dataUrl;
+          await image.decode();
+          widths[asset.id] = [image.naturalWidth, image.naturalHeight, asset.sizeBytes, asset.filePath ?? null, asset.objectUrl ?? null, Math.round(((asset.dataUrl.length - asset.dataUrl.indexOf(",") - 1) * 3) / 4)];
+        }
+        return {
+          widths,
+          variants: first.prepared.panoramaVariants,
+          thumbnails: Object.keys(first.prepared.sceneThumbnails).length,
+          assetNames: first.request.assets.map((a: any) => a.fileName),
+          same: JSON.stringify(first.request) === JSON.stringify(second.request),
+          progress,
+          scenes: first.prepared.project.scenes.length,
+        };
+      });
+      expect(outcome.variants["asset-big"]).toEqual({ light: "asset-big-light", preview: "asset-big-preview" });
+      const [full, light, preview] = ["asset-big", "asset-big-light", "asset-big-preview"].map((id) => outcome.widths[id]);
+      expect(full.slice(0, 2)).toEqual([6144, 3072]);
+      expect(light.slice(0, 2)).toEqual([4096, 2048]);
+      expect(preview.slice(0, 2)).toEqual([1024, 512]);
+      for (const version of [full, light, preview]) {
+        expect(version[2]).toBe(version[5]);
+        expect(version.slice(3, 5)).toEqual([null, null]);
+      }
+      expect(outcome.assetNames).toContain("asset-big-big.jpg");
+      expect(outcome.assetNames.some((n: string) => n.includes("unused"))).toBe(false);
+      expect(outcome.assetNames.filter((n: string) => n.endsWith("(generated).jpg"))).toHaveLength(outcome.scenes - 1);
+      expect(outcome.thumbnails).toBe(outcome.scenes);
+      const total = outcome.scenes;
+      expect(outcome.progress.slice(0, total + 1)).toEqual([...Array.from({ length: total }, (_, i) => `${i}/${total}`), `${total}/${total}`]);
+      expect(outcome.same).toBe(true);
     } finally {
       await page.close();
     }
