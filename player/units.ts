@@ -1,6 +1,7 @@
 // The player units, in install order: one line per unit. The core installs each when the player starts.
 import type { PlayerUnit } from "./core";
+import * as chrome from "./chrome";
 import * as panels from "./panels";
 import * as plugins from "./plugins";
 
-export const units: readonly PlayerUnit[] = [panels, plugins];
+export const units: readonly PlayerUnit[] = [panels, chrome, plugins];
