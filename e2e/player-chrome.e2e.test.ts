@@ -59,6 +59,19 @@ beforeAll(async () => {
     scene("scene-e", "Edge", "area-garden"),
   ];
   project.settings = { ...project.settings, startSceneId: "scene-a" };
+  project.floorplans = [
+    {
+      id: "plan-1", name: `${HOSTILE}Ground`, assetId: "asset-picture-1", pinStyle: "number", north: 15,
+      markers: [
+        { id: "m1", label: "", sceneId: "scene-a", x: 0.2, y: 0.5, heading: 90 },
+        { id: "m2", label: "Gone", sceneId: "scene-gone", x: 0.4, y: 0.5 },
+        { id: "m3", label: `${HOSTILE}Bath pin`, sceneId: "scene-b", x: 0.7, y: 0.4, number: "B" },
+        { id: "m4", label: "", sceneId: "scene-c", x: 0.8, y: 0.8 },
+      ],
+    },
+    { id: "plan-2", name: "Garden plan", assetId: "asset-picture-2", markers: [{ id: "g1", label: "", sceneId: "scene-e", x: 0.5, y: 0.5 }] },
+    { id: "plan-3", name: "No picture", assetId: "asset-none", markers: [{ id: "n1", label: "", sceneId: "scene-e", x: 0.5, y: 0.5 }] },
+  ] as TourProject["floorplans"];
   project.theme = { ...project.theme, logoAssetId: "asset-logo" };
   project.viewer = {
     ...project.viewer,
@@ -87,6 +100,9 @@ async function openTour(hash = ""): Promise<{ page: Page; errors: string[] }> {
   return opened;
 }
 
+// Frames and timers run slowly on a busy machine: waits are generous.
+const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15_000 });
+
 const openScene = (page: Page, id: string) => page.evaluate((sceneId) => (window as any).__tourPlayer.openScene(sceneId), id);
 
 async function axeViolations(page: Page): Promise<string[]> {
@@ -112,11 +128,11 @@ describe("tour chrome", () => {
       await page.click(".scene-menu-tab:nth-child(2)");
       expect(await page.getAttribute(".scene-menu-tab:nth-child(2)", "aria-selected")).toBe("true");
       await page.click('.scene-menu-item[data-scene-id="scene-e"]');
-      await expect.poll(() => page.textContent("#sceneMenuCount")).toBe("5 / 5");
+      await poll(() => page.textContent("#sceneMenuCount")).toBe("5 / 5");
       await openScene(page, "scene-b");
       expect(await page.getAttribute(".scene-menu-tab:nth-child(1)", "aria-selected")).toBe("true");
       // The bottom title replays and sits above the open menu.
-      await expect.poll(() => page.evaluate(() => document.querySelector(".scene-title-bottom")?.className)).toBe("scene-title-bottom lifted visible");
+      await poll(() => page.evaluate(() => document.querySelector(".scene-title-bottom")?.className)).toBe("scene-title-bottom lifted visible");
       expect(await page.textContent(".scene-title-bottom")).toBe("Bath");
       expect(await page.evaluate(() => getComputedStyle(document.querySelector(".scene-title-bottom")!).bottom)).toBe("226px");
       // Previous and next follow the area order and wrap.
@@ -158,13 +174,13 @@ describe("tour chrome", () => {
       await page.focus("#helpButton");
       await page.keyboard.press("Enter");
       await page.waitForSelector(".tour-help.visible");
-      await expect.poll(() => page.evaluate(() => document.activeElement?.textContent)).toBe("Got it");
+      await poll(() => page.evaluate(() => document.activeElement?.textContent)).toBe("Got it");
       expect(await page.locator(".tour-help-words strong").allTextContents()).toEqual([
-        "Look around", "Zoom", "Hotspots", "Move around", "VR headset", "Get in touch",
+        "Look around", "Zoom", "Hotspots", "Move around", "Map", "VR headset", "Get in touch",
       ]);
       expect(await page.textContent(".tour-help-eyebrow")).toBe(`${HOSTILE}Chrome check`);
       await page.keyboard.press("Escape");
-      await expect.poll(() => page.$(".tour-help")).toBeNull();
+      await poll(() => page.$(".tour-help")).toBeNull();
       expect(await page.evaluate(() => document.activeElement?.id)).toBe("helpButton");
     } finally {
       await page.close();
@@ -179,7 +195,7 @@ describe("tour chrome", () => {
       ]);
       expect(await page.getAttribute(".contact-rail-item.phone", "href")).toBe("tel:+1555123456");
       await page.click(".contact-rail-item.home");
-      await expect.poll(() => page.textContent("#tourToast")).toBe("You are at the start");
+      await poll(() => page.textContent("#tourToast")).toBe("You are at the start");
       await page.click(".contact-rail-item.gallery");
       expect(await page.textContent(".message-top strong")).toBe("Gallery");
       expect(await page.textContent(".message-gallery-count")).toBe("1 / 2");
@@ -188,6 +204,46 @@ describe("tour chrome", () => {
       expect(await page.textContent(".message-top strong")).toBe("Price list");
       expect(await page.getAttribute(".document-frame", "src")).toMatch(/Price%20list\.pdf$|Price list\.pdf$/);
       expect(await page.getAttribute("#message", "class")).toBe("size-large");
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("shows the current floor with numbered pins and a radar that turns with the view, and the large view", async () => {
+    const { page, errors } = await openTour();
+    try {
+      expect(await page.isVisible(".floor-minimap")).toBe(true);
+      expect(await page.textContent(".floor-minimap-title")).toBe(`${HOSTILE}Ground`);
+      const pins = await page.locator(".floor-minimap .floor-plan-pin").evaluateAll((nodes) => nodes.map((n) => [n.getAttribute("aria-label"), n.textContent]));
+      expect(pins).toEqual([[`You are here: ${HOSTILE}Atrium`, "01"], [`Go to ${HOSTILE}Bath pin`, "B"], ["Go to Cellar", "04"]]);
+      await page.evaluate(() => (window as any).__vrSyncViewHooks.setView({ yaw: 30, pitch: 0 }));
+      await poll(() => page.evaluate(() => (document.querySelector(".floor-minimap .floor-plan-radar") as HTMLElement).style.transform)).toBe(
+        "translate(-50%, -50%) rotate(120deg)",
+      );
+      // Floors step cyclically; a scene on another floor brings its floor.
+      await page.click(".floor-minimap-next");
+      expect(await page.textContent(".floor-minimap-title")).toBe("Garden plan");
+      await page.click(".floor-minimap-next");
+      expect(await page.textContent(".floor-minimap-title")).toBe(`${HOSTILE}Ground`);
+      await page.click(".floor-minimap .floor-plan-pin:nth-of-type(2)");
+      await poll(() => page.textContent("#sceneName")).toBe("Bath");
+      await page.focus(".floor-minimap-enlarge");
+      await page.keyboard.press("Enter");
+      expect(await page.isVisible(".floor-plan-modal")).toBe(true);
+      expect(await page.locator(".floor-plan-tabs .scene-menu-tab").allTextContents()).toEqual([`${HOSTILE}Ground`, "Garden plan"]);
+      expect(await axeViolations(page)).toEqual([]);
+      await page.screenshot({ path: join(shotDir, "chrome-floorplan-dark.png") });
+      await page.keyboard.press("Escape");
+      expect(await page.isHidden(".floor-plan-modal")).toBe(true);
+      expect(await page.evaluate(() => document.activeElement?.className)).toBe("floor-minimap-enlarge");
+      // Tucked away, it stays tucked away on the next visit.
+      await page.click(".floor-minimap-hide");
+      expect(await page.isVisible(".floor-minimap-pill")).toBe(true);
+      await page.reload({ waitUntil: "domcontentloaded" });
+      await waitForPanorama(page);
+      await poll(() => page.isVisible(".floor-minimap-pill")).toBe(true);
+      expect(await page.isHidden(".floor-minimap")).toBe(true);
+      expect(errors).toEqual([]);
     } finally {
       await page.close();
     }
@@ -232,7 +288,7 @@ describe("tour chrome", () => {
         expect(await axeViolations(page)).toEqual([]);
         await page.screenshot({ path: join(shotDir, `chrome-help-${theme}.png`) });
         await page.keyboard.press("Escape");
-        await expect.poll(() => page.$(".tour-help")).toBeNull();
+        await poll(() => page.$(".tour-help")).toBeNull();
         await page.click(".contact-rail-item.gallery");
         expect(await axeViolations(page)).toEqual([]);
         await page.screenshot({ path: join(shotDir, `chrome-panel-${theme}.png`) });

@@ -10,6 +10,7 @@ import { layersOf } from "../panels";
 import { createAssistantEntry } from "./assistant";
 import { buildContactRail, railEntries } from "./contactRail";
 import { byId, el, icon, nextFrame, setButtonName } from "./dom";
+import { createFloorMinimap, floorplanFloors } from "./floorplan";
 import { buildHelpCard } from "./help";
 import { createLookHint } from "./lookHint";
 import { createMusic, MUSIC_VOLUME } from "./music";
@@ -26,6 +27,7 @@ import { createToast } from "./toast";
 export { chromeSettings, fontStackFor } from "./settings";
 export { isTourChromeVisible, orderScenesByNavigation, tourSceneSequence, mapPinNumber, snapshotFileName } from "./rules";
 export { MUSIC_VOLUME };
+export { floorplanFloors, floorIndexOfScene, radarAngle } from "./floorplan";
 
 declare module "../core/services" {
   interface ChromeServices {
@@ -229,7 +231,7 @@ export function install(core: PlayerCore): void {
         tourName,
         sceneCount: scenes.length,
         sceneMenu: menu !== null,
-        hasMap: settings.buttons.map && Array.isArray(project.floorplans) && project.floorplans.length > 0,
+        hasMap: settings.buttons.map && floors.length > 0,
         vrButton: settings.buttons.vr,
         contactSide: rail ? railSide : null,
       },
@@ -240,6 +242,34 @@ export function install(core: PlayerCore): void {
     hint.dismissLookHint(false);
     nextFrame(() => card.gotIt.focus({ preventScroll: true }));
   });
+
+  // ---- floor-plan minimap ---------------------------------------------------------------------
+  interface ScenePreview {
+    showScenePreview?(scene: Scene | undefined, anchor: Element | null): void;
+    hideHotspotPreview?(): void;
+  }
+  const preview = () => core.services.hotspots as ScenePreview;
+  const floors = settings.floorplanMinimap
+    ? floorplanFloors(project.floorplans, (id) => core.sceneById(id) !== undefined, (assetId) => core.sourceForAsset(core.assetById(assetId)))
+    : [];
+  const minimap =
+    floors.length > 0
+      ? createFloorMinimap({
+          host: layer,
+          tour,
+          floors,
+          layout: settings.mapLayout,
+          sceneById: (id) => core.sceneById(id),
+          thumbnailOf: (scene) => core.getSceneThumbnailSource(scene),
+          activeScene: core.activeScene,
+          yaw: () => core.view.yaw,
+          openScene,
+          showPreview: (scene, anchor) => preview().showScenePreview?.(scene, anchor),
+          hidePreview: () => preview().hideHotspotPreview?.(),
+          openLayer: (close) => layers()?.openLayer({ close }) ?? null,
+        })
+      : null;
+  core.frame.add("floorplanRadar", () => minimap?.updateFloorRadar());
 
   // ---- contact rail ---------------------------------------------------------------------------
   const contact = settings.contact;
@@ -256,7 +286,7 @@ export function install(core: PlayerCore): void {
       showPanel: (hotspot) => core.services.panel.showPanel?.(hotspot),
     });
     if (entries.length > 0) {
-      rail = buildContactRail(entries, railSide, false);
+      rail = buildContactRail(entries, railSide, railSide === "left" && minimap !== null);
       layer.append(rail);
     }
   }
@@ -293,6 +323,7 @@ export function install(core: PlayerCore): void {
   function applyChrome(visible: boolean): void {
     const parts = chromeParts(visible, core.services.guided.isActive(), settings.sceneMenu, scenes.length);
     if (sceneMenuNav) sceneMenuNav.hidden = !(parts.sceneMenu && menu !== null);
+    minimap?.applyMinimapVisibility(visible);
     if (bottomTitle) bottomTitle.hidden = !parts.bottomTitle;
     const extras = [rail, ...(nav?.elements ?? []), ...(explore?.elements ?? [])];
     for (const node of extras) {
@@ -329,6 +360,7 @@ export function install(core: PlayerCore): void {
       cancelAnimationFrame(titleTimer);
       titleTimer = requestAnimationFrame(() => (titleTimer = requestAnimationFrame(() => title.classList.add("visible"))));
     }
+    minimap?.syncFloorMinimap(scene);
     menu?.onSceneOpened(scene);
   });
   core.events.on("contentCleared", ({ scene }) => {

@@ -41,7 +41,10 @@ function focusedElement(): HTMLElement | null {
 }
 
 export function createLayerStack(): LayerServices {
-  const stack: Array<{ layer: Layer; handle: LayerHandle }> = [];
+  const stack: Array<{ layer: Layer; handle: LayerHandle; opener: HTMLElement | null }> = [];
+  const giveFocusBack = (opener: HTMLElement | null) => {
+    if (opener?.isConnected) opener.focus({ preventScroll: true });
+  };
   return {
     openLayer(layer) {
       const existing = stack.findIndex((entry) => entry.layer === layer);
@@ -51,24 +54,22 @@ export function createLayerStack(): LayerServices {
         return entry.handle;
       }
       const opener = focusedElement();
-      let done = false;
       const handle: LayerHandle = {
         closed(options) {
-          if (done) return;
-          done = true;
           const index = stack.findIndex((entry) => entry.handle === handle);
-          if (index >= 0) stack.splice(index, 1);
-          if (options?.restoreFocus !== false && opener?.isConnected) opener.focus({ preventScroll: true });
+          if (index < 0) return;
+          stack.splice(index, 1);
+          if (options?.restoreFocus !== false) giveFocusBack(opener);
         },
       };
-      stack.push({ layer, handle });
+      stack.push({ layer, handle, opener });
       return handle;
     },
     closeTopLayer() {
-      const entry = stack[stack.length - 1];
+      const entry = stack.pop();
       if (!entry) return false;
       entry.layer.close();
-      entry.handle.closed();
+      giveFocusBack(entry.opener);
       return true;
     },
     isOpen: (layer) => stack.some((entry) => entry.layer === layer),
