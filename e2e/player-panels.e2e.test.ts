@@ -205,7 +205,7 @@ describe("information panel", () => {
 
   it("drops a model that arrives after its panel closed", async () => {
     const { page, errors } = await openTour();
-    const path = "/assets/" + packageFileName({ id: "asset-qled-tv-model", name: "model.glb", kind: "object", relativePath: "assets/model.glb", mimeType: "model/gltf-binary" });
+    const path = "/assets/" + packageFileName({ id: "asset-qled-tv-model", name: "model.glb", relativePath: "assets/model.glb", mimeType: "model/gltf-binary" });
     server.delays.set(path, 1500);
     try {
       await showPanel(page, "model");
