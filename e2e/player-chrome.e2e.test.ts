@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { snapshotFileName } from "../player/chrome/rules";
 import { createSampleProject, packageFileName, type Asset, type Hotspot, type Scene, type TourProject } from "../model";
 import { PALETTE_A, plainPalette, writePanorama } from "./fixtures/panoramas";
 import { launchChromium, openPlayer, waitForPanorama } from "./fixtures/playerBrowser";
@@ -243,6 +244,24 @@ describe("tour chrome", () => {
       await waitForPanorama(page);
       await poll(() => page.isVisible(".floor-minimap-pill")).toBe(true);
       expect(await page.isHidden(".floor-minimap")).toBe(true);
+      expect(errors).toEqual([]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("copies the link to this view and saves a snapshot named after the tour and scene", async () => {
+    const { page, errors } = await openTour();
+    try {
+      await page.click("#shareButton");
+      await poll(() => page.textContent("#tourToast")).toBe("Link copied - it opens this exact view");
+      const download = page.waitForEvent("download");
+      await page.click("#snapshotButton");
+      const saved = await download;
+      expect(saved.suggestedFilename()).toBe(snapshotFileName(`${HOSTILE}Chrome check`, `${HOSTILE}Atrium`));
+      const bytes = await import("node:fs").then((fs) => saved.path().then((path) => fs.readFileSync(path)));
+      expect([...bytes.subarray(0, 3)]).toEqual([0xff, 0xd8, 0xff]);
+      await poll(() => page.textContent("#tourToast")).toBe("Snapshot saved");
       expect(errors).toEqual([]);
     } finally {
       await page.close();

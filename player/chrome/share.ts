@@ -1,8 +1,12 @@
 // Sharing the current view: the system share sheet on touch devices, else the link copied.
 export async function copyText(text: string): Promise<void> {
   if (window.isSecureContext && navigator.clipboard?.writeText) {
-    await navigator.clipboard.writeText(text);
-    return;
+    try {
+      await navigator.clipboard.writeText(text);
+      return;
+    } catch {
+      // the page may not be allowed the clipboard (an embedding frame, no focus): the older way may work
+    }
   }
   const field = document.createElement("textarea");
   field.value = text;
