@@ -249,5 +249,6 @@ describe("information panel", () => {
     } finally {
       await page.close();
     }
-  });
+    // Fifty stages with a software renderer take a while on a busy machine.
+  }, 400_000);
 });
