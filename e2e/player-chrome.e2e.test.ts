@@ -180,6 +180,9 @@ describe("tour chrome", () => {
         "Look around", "Zoom", "Hotspots", "Move around", "Map", "VR headset", "Get in touch",
       ]);
       expect(await page.textContent(".tour-help-eyebrow")).toBe(`${HOSTILE}Chrome check`);
+      // Focus stays in the card while it is open.
+      await page.keyboard.press("Tab");
+      expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Got it");
       await page.keyboard.press("Escape");
       await poll(() => page.$(".tour-help")).toBeNull();
       expect(await page.evaluate(() => document.activeElement?.id)).toBe("helpButton");
@@ -313,6 +316,10 @@ describe("tour chrome", () => {
         await page.screenshot({ path: join(shotDir, `chrome-panel-${theme}.png`) });
         await page.keyboard.press("Escape");
       }
+      await page.setViewportSize({ width: 375, height: 740 });
+      await page.waitForTimeout(300);
+      expect(await axeViolations(page)).toEqual([]);
+      await page.screenshot({ path: join(shotDir, "chrome-narrow-light.png") });
       expect(errors).toEqual([]);
     } finally {
       await page.close();

@@ -166,6 +166,10 @@ describe("information panel", () => {
       const state = await page.evaluate(() => (document.querySelector(".model-stage") as any).vrSyncHooks.getState());
       expect(state.zoom).toBeCloseTo(zoomBefore - 0.4, 5);
       expect(state.exploded).toBe(true);
+      await page.focus(".model-canvas");
+      await page.keyboard.press("ArrowRight");
+      const turned = await page.evaluate(() => (document.querySelector(".model-stage") as any).vrSyncHooks.getState().rotationY);
+      expect(turned).toBeCloseTo(state.rotationY + 0.15, 5);
       await page.click(".model-fullscreen");
       expect(await page.getAttribute("#message", "class")).toContain("model-fullscreen-open");
       await page.waitForTimeout(300);

@@ -37,3 +37,23 @@ export function byId<T extends HTMLElement = HTMLElement>(id: string): T | null 
 export function nextFrame(run: () => void): void {
   requestAnimationFrame(() => run());
 }
+
+/** Keeps Tab and Shift+Tab inside a modal layer while it is open. */
+export function trapFocus(container: HTMLElement): void {
+  container.addEventListener("keydown", (event) => {
+    if (event.key !== "Tab") return;
+    const focusable = [...container.querySelectorAll<HTMLElement>("button, a[href], [tabindex]:not([tabindex='-1'])")].filter(
+      (node) => !node.hidden && node.offsetParent !== null,
+    );
+    if (focusable.length === 0) return;
+    const first = focusable[0];
+    const last = focusable[focusable.length - 1];
+    if (event.shiftKey && document.activeElement === first) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && document.activeElement === last) {
+      event.preventDefault();
+      first.focus();
+    }
+  });
+}

@@ -2,7 +2,7 @@
 // with the view, a pill to bring it back, and the large view (a dialog or a side panel) with floor tabs.
 import type { Floorplan, FloorplanMarker, Scene } from "../../model";
 import { ChevronLeft, ChevronRight, Map as MapIcon, Maximize2, X } from "lucide";
-import { button, el, icon, nextFrame } from "./dom";
+import { button, el, icon, nextFrame, trapFocus } from "./dom";
 import type { MapLayout } from "./settings";
 import { mapPinNumber } from "./rules";
 import { readFlag, STORAGE_KEYS, writeFlag } from "./storage";
@@ -91,7 +91,10 @@ export function createFloorMinimap(deps: MinimapDeps) {
   const modal = el("div", `floor-plan-modal${deps.layout === "side" ? " side" : ""}`);
   modal.setAttribute("role", "dialog");
   modal.setAttribute("aria-label", "Map");
-  if (deps.layout !== "side") modal.setAttribute("aria-modal", "true");
+  if (deps.layout !== "side") {
+    modal.setAttribute("aria-modal", "true");
+    trapFocus(modal);
+  }
   modal.hidden = true;
   const modalCard = el("div", "floor-plan-modal-card");
   const tabs = el("div", "floor-plan-tabs");

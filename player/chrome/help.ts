@@ -1,6 +1,6 @@
 // The help card: how to explore this tour, worded for touch or mouse, listing only what the tour has.
 import { Glasses, Hand, Map as MapIcon, MapPin, Move, Phone, ZoomIn, type IconNode } from "lucide";
-import { button, el, icon, nextFrame } from "./dom";
+import { button, el, icon, nextFrame, trapFocus } from "./dom";
 
 export interface HelpFacts {
   coarse: boolean;
@@ -58,6 +58,7 @@ export function buildHelpCard(facts: HelpFacts, onClose: () => void): { overlay:
   overlay.addEventListener("click", (event) => {
     if (event.target === overlay) onClose();
   });
+  trapFocus(overlay);
   nextFrame(() => overlay.classList.add("visible"));
   return { overlay, gotIt };
 }

@@ -89,6 +89,10 @@ export async function renderModelStage(stage: HTMLElement | null, address: strin
   const panel = options.panel ?? host.closest<HTMLElement>("#message");
 
   const canvas = element("canvas", "model-canvas");
+  // The model turns from the keyboard too: the canvas takes focus and the arrow keys.
+  canvas.tabIndex = 0;
+  canvas.setAttribute("role", "img");
+  canvas.setAttribute("aria-label", "3D model. Drag or use the arrow keys to turn it");
   const fullscreenButton = button("model-fullscreen", "Full screen");
   const hint = element("div", "model-hint", "Drag to rotate, scroll to zoom");
   const explode = element("div", "model-explode");
@@ -233,6 +237,16 @@ export async function renderModelStage(stage: HTMLElement | null, address: strin
   canvas.addEventListener("pointercancel", endDrag, { signal });
   canvas.addEventListener("pointerleave", () => {
     if (!drag) tooltip.hidden = true;
+  }, { signal });
+  canvas.addEventListener("keydown", (event) => {
+    const turns: Record<string, [number, number]> = { ArrowLeft: [0, -0.15], ArrowRight: [0, 0.15], ArrowUp: [-0.1, 0], ArrowDown: [0.1, 0] };
+    const turn = turns[event.key];
+    if (!turn) return;
+    // The arrows turn the model, not the tour's view behind the panel.
+    event.preventDefault();
+    event.stopPropagation();
+    root.rotation.x = clamp(root.rotation.x + turn[0], -PITCH_LIMIT, PITCH_LIMIT);
+    root.rotation.y += turn[1];
   }, { signal });
   canvas.addEventListener("wheel", (event) => {
     event.preventDefault();
