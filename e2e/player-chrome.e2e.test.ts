@@ -98,6 +98,8 @@ afterAll(async () => {
 async function openTour(hash = ""): Promise<{ page: Page; errors: string[] }> {
   const opened = await openPlayer(browser, `${server.url}index.html${hash}`);
   await waitForPanorama(opened.page);
+  // The chrome is applied once the first scene is up.
+  await opened.page.waitForSelector("#sceneMenu:not([hidden])", { timeout: 30_000 });
   return opened;
 }
 
@@ -216,7 +218,7 @@ describe("tour chrome", () => {
   it("shows the current floor with numbered pins and a radar that turns with the view, and the large view", async () => {
     const { page, errors } = await openTour();
     try {
-      expect(await page.isVisible(".floor-minimap")).toBe(true);
+      await poll(() => page.isVisible(".floor-minimap")).toBe(true);
       expect(await page.textContent(".floor-minimap-title")).toBe(`${HOSTILE}Ground`);
       const pins = await page.locator(".floor-minimap .floor-plan-pin").evaluateAll((nodes) => nodes.map((n) => [n.getAttribute("aria-label"), n.textContent]));
       expect(pins).toEqual([[`You are here: ${HOSTILE}Atrium`, "01"], [`Go to ${HOSTILE}Bath pin`, "B"], ["Go to Cellar", "04"]]);

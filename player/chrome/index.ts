@@ -368,7 +368,12 @@ export function install(core: PlayerCore): void {
     if (overview?.isOpen()) overview.renderMapPanel();
     void scene;
   });
-  core.events.on("started", () => hint.maybeShowLookHint());
+  core.events.on("started", () => {
+    // The first scene is up: the chrome shows now rather than at the next frame, then the hint.
+    chromeVisible = visibleNow();
+    applyChrome(chromeVisible);
+    hint.maybeShowLookHint();
+  });
   const noteVisitorInteraction = (event: Event) => {
     hint.dismissLookHint(true);
     music?.noteInteraction(event.target);

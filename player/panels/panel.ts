@@ -113,7 +113,7 @@ export function createPanel(deps: PanelDeps) {
     }
     const documentStage = node("div", "document-stage");
     const frame = node("iframe", "document-frame");
-    frame.title = `Document preview: ${title}`;
+    frame.title = "Document preview";
     frame.src = frameAddress;
     const toggle = button("document-fullscreen", "Full screen");
     toggle.setAttribute("aria-pressed", "false");
