@@ -95,12 +95,15 @@ export class ProjectLifecycle {
   async guard(actionText: string): Promise<Approval | null> {
     const { unsaved, projectPath } = this.state;
     if (!unsaved) return { discarded: () => undefined };
-    const yes = await this.dialogs.confirm({
+    // Saving first is the main answer; going on without saving is offered, never suggested.
+    const choice = await this.dialogs.askSaveChoice({
       title: "Unsaved changes",
       message: `You have unsaved changes. ${actionText}?`,
-      confirmLabel: "Continue",
+      saveLabel: "Save first",
+      discardLabel: "Continue",
     });
-    if (!yes) return null;
+    if (choice === "cancel") return null;
+    if (choice === "save") return (await this.save()) ? { discarded: () => undefined } : null;
     let done = false;
     return {
       discarded: () => {
@@ -124,6 +127,39 @@ export class ProjectLifecycle {
   // Desktop: resume the most recently changed managed project. Every failure keeps the sample.
   async startUp(): Promise<void> {
     if (!this.desktop) return;
+    await this.resumeLatest();
+    await this.offerUnsavedDocument();
+  }
+
+  // Desktop: a document that had no project folder (never saved, or its folder was deleted while
+  // it was open) left its snapshot in the application's data folder; offer it back at start-up.
+  private async offerUnsavedDocument(): Promise<void> {
+    if (this.state.unsaved || this.state.busy) return;
+    let snapshot: TourProject | null;
+    try {
+      snapshot = await this.snapshots.read(SAMPLE_PATH);
+    } catch {
+      snapshot = null;
+    }
+    if (!snapshot) return;
+    const restore = await this.dialogs.confirm({
+      title: "Recover unsaved changes?",
+      message: recoveryOfferMessage(projectDisplayName(snapshot), snapshot.updatedAt),
+      confirmLabel: "Restore changes",
+      cancelLabel: "Discard",
+    });
+    // The author may have started on something else while the question was open.
+    if (this.state.unsaved || this.state.busy) return;
+    if (!restore) {
+      await this.deleteSnapshot(SAMPLE_PATH);
+      return;
+    }
+    // It never had a project folder: the first save gives it one.
+    this.store.openDocument(snapshot, SAMPLE_PATH);
+    this.store.restoreSnapshot(snapshot);
+  }
+
+  private async resumeLatest(): Promise<void> {
     let list: ProjectSummary[];
     try {
       list = await hostCommands.listProjects();
