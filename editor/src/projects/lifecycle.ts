@@ -126,7 +126,10 @@ export class ProjectLifecycle {
 
   // Desktop: resume the most recently changed managed project. Every failure keeps the sample.
   async startUp(): Promise<void> {
-    if (!this.desktop) return;
+    if (!this.desktop) {
+      await this.resumeBrowserProject();
+      return;
+    }
     await this.resumeLatest();
     await this.offerUnsavedDocument();
   }
@@ -157,6 +160,23 @@ export class ProjectLifecycle {
     // It never had a project folder: the first save gives it one.
     this.store.openDocument(snapshot, SAMPLE_PATH);
     this.store.restoreSnapshot(snapshot);
+  }
+
+  // Browser mode: a reload comes back to the project kept in this browser, not to the sample.
+  private async resumeBrowserProject(): Promise<void> {
+    const saved = this.state.savedBrowserProject;
+    if (!saved || this.state.projectPath !== SAMPLE_PATH || this.state.unsaved) return;
+    // Saved as a file, the project went on under that file's name: its recovery copy is kept there.
+    const fileName = browserSaveFileName(projectDisplayName(saved));
+    let path = BROWSER_STORAGE_PATH;
+    try {
+      if (await this.snapshots.read(fileName)) path = fileName;
+    } catch {
+      // No copy to look at: the stored project's own path.
+    }
+    this.store.openDocument(saved, path);
+    this.notify(`Resumed ${projectDisplayName(saved)}`, "default");
+    await this.recoveryOffer(path, saved);
   }
 
   private async resumeLatest(): Promise<void> {
@@ -304,8 +324,7 @@ export class ProjectLifecycle {
       this.notify(failureMessage(error, "Could not open project file"), "danger");
       return;
     }
-    this.store.setSavedBrowserProject(project);
-    if (!writeBrowserProject(this.storage, project)) this.notify(STORAGE_FULL_PROJECT, "danger");
+    this.keepInBrowser(project);
     this.store.openDocument(project, file.name);
     approval?.discarded();
     this.notify(`Opened ${file.name}`, "default");
@@ -373,11 +392,21 @@ export class ProjectLifecycle {
     return true;
   }
 
+  // The library card shows what the browser really holds: after a failed write, the older copy.
+  private keepInBrowser(project: TourProject): void {
+    const written = writeBrowserProject(this.storage, project);
+    if (!written) this.notify(STORAGE_FULL_PROJECT, "danger");
+    this.store.setSavedBrowserProject(written ? project : readBrowserProject(this.storage));
+  }
+
   private async saveInBrowser(touched: TourProject, startPath: string): Promise<boolean> {
-    if (!writeBrowserProject(this.storage, touched)) this.notify(STORAGE_FULL_PROJECT, "danger");
+    this.keepInBrowser(touched);
     const fileName = browserSaveFileName(touched.name ?? "");
-    await saveTextFile(fileName, browserText(touched));
-    this.store.setSavedBrowserProject(touched);
+    if (!(await saveTextFile(fileName, browserText(touched)))) {
+      // No file was chosen: the work stays unsaved (and its snapshot kept), with no error to read.
+      this.notify("Save cancelled: no file was written", "default");
+      return false;
+    }
     this.store.markSaved(touched, fileName);
     this.notify(`Saved local file ${fileName}`, "default");
     await this.deleteSnapshot(startPath);
