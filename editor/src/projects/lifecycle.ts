@@ -175,7 +175,7 @@ export class ProjectLifecycle {
       // No copy to look at: the stored project's own path.
     }
     this.store.openDocument(saved, path);
-    this.notify(`Resumed ${projectDisplayName(saved)}`, "default");
+    this.notify(`Resumed ${projectDisplayName(saved)}`, "success");
     await this.recoveryOffer(path, saved);
   }
 
@@ -202,7 +202,7 @@ export class ProjectLifecycle {
     // The author may have opened something else meanwhile; never replace their choice.
     if (this.state.projectPath !== SAMPLE_PATH || this.state.unsaved) return;
     this.store.openDocument(project, first.path);
-    this.notify(`Resumed ${projectDisplayName(project)}`, "default");
+    this.notify(`Resumed ${projectDisplayName(project)}`, "success");
     await this.recoveryOffer(first.path, project);
   }
 
@@ -224,7 +224,7 @@ export class ProjectLifecycle {
     if (!this.desktop) {
       this.store.openDocument(project, SAMPLE_PATH);
       approval.discarded();
-      this.notify("New project created", "default");
+      this.notify("New project created", "success");
       return;
     }
     if (this.state.busy) return;
@@ -239,7 +239,7 @@ export class ProjectLifecycle {
       this.store.openDocument(project, saved);
       approval.discarded();
       await this.refreshProjects();
-      this.notify("New project created", "default");
+      this.notify("New project created", "success");
     } catch (error) {
       this.notify(failureMessage(error, "Could not create project folder"), "danger");
     } finally {
@@ -302,7 +302,7 @@ export class ProjectLifecycle {
       project = await loadProjectFile(path);
       this.store.openDocument(project, path);
       approval?.discarded();
-      this.notify(`Opened ${projectDisplayName(project)}`, "default");
+      this.notify(`Opened ${projectDisplayName(project)}`, "success");
     } catch (error) {
       this.notify(failureMessage(error, "Could not open project file"), "danger");
       return;
@@ -327,7 +327,7 @@ export class ProjectLifecycle {
     this.keepInBrowser(project);
     this.store.openDocument(project, file.name);
     approval?.discarded();
-    this.notify(`Opened ${file.name}`, "default");
+    this.notify(`Opened ${file.name}`, "success");
     await this.recoveryOffer(file.name, project);
   }
 
@@ -342,7 +342,7 @@ export class ProjectLifecycle {
     this.store.setSavedBrowserProject(saved);
     this.store.openDocument(saved, BROWSER_STORAGE_PATH);
     approval.discarded();
-    this.notify("Opened browser-saved project", "default");
+    this.notify("Opened browser-saved project", "success");
     await this.recoveryOffer(BROWSER_STORAGE_PATH, saved);
   }
 
@@ -386,7 +386,7 @@ export class ProjectLifecycle {
     if (written !== touched && this.state.project === touched) this.store.replaceDocument(written);
     const savedPath = await saveProjectFile(written, path);
     this.store.markSaved(this.state.project === written ? written : touched, savedPath);
-    this.notify(`Saved to ${savedPath}`, "default");
+    this.notify(`Saved to ${savedPath}`, "success");
     await this.refreshProjects();
     await this.deleteSnapshot(startPath);
     return true;
@@ -408,7 +408,7 @@ export class ProjectLifecycle {
       return false;
     }
     this.store.markSaved(touched, fileName);
-    this.notify(`Saved local file ${fileName}`, "default");
+    this.notify(`Saved local file ${fileName}`, "success");
     await this.deleteSnapshot(startPath);
     return true;
   }
@@ -432,7 +432,7 @@ export class ProjectLifecycle {
       await hostCommands.deleteProjectFolder(summary.path);
       await this.refreshProjects();
       if (summary.path === this.state.projectPath) this.store.openDocument(newProject(DEFAULT_PROJECT_NAME), SAMPLE_PATH);
-      this.notify(`Deleted ${summary.name}`, "default");
+      this.notify(`Deleted ${summary.name}`, "success");
     } catch (error) {
       this.notify(failureMessage(error, "Could not delete project"), "danger");
     }
@@ -443,7 +443,7 @@ export class ProjectLifecycle {
     if (!approval) return;
     this.store.openDocument(createSampleProject(), SAMPLE_PATH);
     approval.discarded();
-    this.notify("Demo project loaded", "default");
+    this.notify("Demo project loaded", "success");
   }
 
   async recoveryOffer(path: string, asRead: TourProject): Promise<void> {
