@@ -1,5 +1,6 @@
 // The player units, in install order: one line per unit. The core installs each when the player starts.
 import type { PlayerUnit } from "./core";
 import * as plugins from "./plugins";
+import * as sceneLinks from "./sceneLinks";
 
-export const units: readonly PlayerUnit[] = [plugins];
+export const units: readonly PlayerUnit[] = [plugins, sceneLinks];
