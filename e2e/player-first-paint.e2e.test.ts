@@ -1,5 +1,6 @@
 // The exported page's first paint, before any of its script has run: the theme's own colour, never
-// white. Scripts are switched off in the browser, so what shows is what the markup alone paints.
+// white (scripts are switched off, so what shows is what the markup alone paints); and the page at
+// phone size: touch targets and the badge.
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -42,6 +43,34 @@ describe("player page: first paint", () => {
       const corner = [shot.data[at], shot.data[at + 1], shot.data[at + 2]];
       corner.forEach((value, i) => expect(Math.abs(value - rgb[i]), `${corner} vs ${rgb}`).toBeLessThanOrEqual(6));
       expect(await page.locator('link[rel="icon"]').getAttribute("href")).toMatch(/^data:image\/svg\+xml,/);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe("player page: phone size", () => {
+  it("makes every header button at least 44 px and keeps the badge on one line", async () => {
+    const file = join(work, "phone.html");
+    writeFileSync(file, createStandaloneTourPlayer(createSampleProject()));
+    const context = await browser.newContext({ viewport: { width: 375, height: 740 }, hasTouch: true, isMobile: true });
+    try {
+      const page = await context.newPage();
+      await page.goto(pathToFileURL(file).href);
+      await page.waitForSelector("#actions .tour-icon-button:not([hidden])");
+      const small = await page.evaluate(() =>
+        [...document.querySelectorAll<HTMLElement>("#actions .tour-icon-button")]
+          .filter((b) => b.offsetParent !== null)
+          .map((b) => ({ id: b.id, ...b.getBoundingClientRect().toJSON() }))
+          .filter((r) => r.width < 44 || r.height < 44)
+          .map((r) => `${r.id}: ${r.width} x ${r.height}`),
+      );
+      expect(small).toEqual([]);
+      const badge = await page.locator("#poweredByBadge").evaluate((e) => {
+        const style = getComputedStyle(e);
+        return { height: e.getBoundingClientRect().height, line: parseFloat(style.lineHeight) || parseFloat(style.fontSize) * 1.4 };
+      });
+      expect(badge.height).toBeLessThan(badge.line * 2);
     } finally {
       await context.close();
     }
