@@ -1,6 +1,7 @@
 // The player units, in install order: one line per unit. The core installs each when the player starts.
 import type { PlayerUnit } from "./core";
+import * as hotspots from "./hotspots";
 import * as plugins from "./plugins";
 import * as sceneLinks from "./sceneLinks";
 
-export const units: readonly PlayerUnit[] = [plugins, sceneLinks];
+export const units: readonly PlayerUnit[] = [hotspots, plugins, sceneLinks];
