@@ -83,7 +83,7 @@ describe("browser mode: layout", () => {
         "Projects", "Scenes", "Assets", "Maps", "Export", "Settings",
       ]);
       expect(await page.locator(".sidebar .nav-item.active").innerText()).toBe("Scenes");
-      expect(await page.locator(".scene-item-name").allInnerTexts()).toEqual(["Welcome Lobby", "Production Floor"]);
+      expect(await page.locator(".scene-card-name").allInnerTexts()).toEqual(["Welcome Lobby", "Production Floor"]);
       await page.screenshot({ path: `/tmp/editor-${theme}.png` });
     }
 
@@ -91,7 +91,7 @@ describe("browser mode: layout", () => {
     // Panes start collapsed; opening one is remembered.
     await page.waitForSelector(".app-shell.nav-collapsed .scenes-grid.explorer-collapsed.properties-collapsed");
     await page.click('button[aria-label="Expand navigation"]');
-    await page.click('button[aria-label="Expand explorer"]');
+    await page.click('button[title="Open project explorer"]');
     await page.getByRole("button", { name: "Switch to light theme" }).click();
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe("light");
     expect(await storageItem(page, "lumora-editor-theme")).toBe("light");

@@ -15,6 +15,8 @@
 //   FEATURES line (the store runs them in this order after the shell fixed the active scene).
 // Each workspace is shown inside its own error boundary: a workspace that throws shows what
 // failed and a way back to Projects, and the rest of the window keeps working.
+import { AssetLibrary } from "./assets/ui/AssetLibrary";
+import { ScenesWorkspace } from "./explorer/ui/ScenesWorkspace";
 import { FolderKanban, Images, Library, Map, PackageOpen, Settings, BookOpen } from "lucide-react";
 import { ExportWorkspace } from "./export/ExportWorkspace";
 import { HelpWorkspace } from "./help/HelpWorkspace";
@@ -23,21 +25,13 @@ import { MapsWorkspace } from "./maps/MapsWorkspace";
 import { repairFloorplanSelection } from "./maps/selectionRepair";
 import { repairPendingPlacement } from "./panorama/selectionRepair";
 import { ProjectBrowser } from "./projects/ProjectBrowser";
-import { ScenesWorkspace } from "./scenes/ScenesWorkspace";
 import { SettingsWorkspace } from "./settings/SettingsWorkspace";
-import { placeholderWorkspace } from "./shell/ui/WorkspacePlaceholder";
 import type { FeatureEntry, WorkspaceEntry } from "./shell/workspace";
-
-const AssetsPlaceholder = placeholderWorkspace({
-  title: "Assets",
-  description: "The media of this project: panoramas, pictures, video, audio, documents and 3D models.",
-  icon: Library,
-});
 
 export const WORKSPACES = [
   { id: "projects", label: "Projects", icon: FolderKanban, component: ProjectBrowser },
   { id: "scenes", label: "Scenes", icon: Images, component: ScenesWorkspace },
-  { id: "assets", label: "Assets", icon: Library, component: AssetsPlaceholder },
+  { id: "assets", label: "Assets", icon: Library, component: AssetLibrary },
   { id: "floorplans", label: "Maps", icon: Map, component: MapsWorkspace },
   { id: "export", label: "Export", icon: PackageOpen, component: ExportWorkspace },
   { id: "settings", label: "Settings", icon: Settings, component: SettingsWorkspace },

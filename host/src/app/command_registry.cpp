@@ -5,6 +5,7 @@
 #include "app/app_commands.hpp"
 #include "assets/project_assets.hpp"
 #include "export/export_package.hpp"
+#include "imports/chunked_import.hpp"
 #include "preview/preview_commands.hpp"
 #include "project_files/project_files.hpp"
 #include "projects/project_folders.hpp"
@@ -19,6 +20,7 @@ CommandTable buildCommandTable() {
     registerProjectFolderCommands(table);
     registerProjectFileCommands(table);
     registerAssetCommands(table);
+    registerImportCommands(table);
     registerExportCommands(table);
     registerPreviewCommands(table);
     return table;
