@@ -200,6 +200,30 @@ describe("browser mode: project lifecycle", () => {
     expect(await toasts(page)).toContain("Opened browser-saved project");
   });
 
+  it("comes back after a reload to the project kept in this browser, offering its unsaved changes", async () => {
+    const page = await editor();
+    await withoutSavePicker(page);
+    await rename(page, "Harbour Walk");
+    const download = page.waitForEvent("download");
+    await page.keyboard.press("Control+s");
+    await download;
+    await page.waitForFunction(() => document.querySelector(".project-title-text")?.textContent === "Harbour Walk");
+    await rename(page, "Harbour Walk, edited");
+    await expect.poll(() => storageItem(page, "lumora-editor-recovery:harbour-walk.json"), { timeout: 8_000 }).not.toBeNull();
+
+    // The page's own leave prompt is answered yes, as an author reloading on purpose would.
+    page.on("dialog", (dialog) => void dialog.accept());
+    await page.reload();
+    await page.waitForSelector("#confirm-title");
+    expect(await page.locator("#confirm-title").innerText()).toBe("Recover unsaved changes?");
+    expect(await title(page)).toBe("Harbour Walk");
+    expect(await toasts(page)).toContain("Resumed Harbour Walk");
+    await page.getByRole("button", { name: "Restore changes" }).click();
+    await page.waitForFunction(() => document.querySelector(".project-title-text")?.textContent === "Harbour Walk, edited *");
+    await page.click('.sidebar .nav-item:has-text("Projects")');
+    expect(await page.locator(".library-card .current-name").innerText()).toBe("Harbour Walk");
+  });
+
   // Tone and visibility come from the action, never from words in a name the author typed.
   it("keeps the save and rename toasts plain and visible whatever the project is called", async () => {
     const page = await editor();
@@ -222,7 +246,7 @@ describe("browser mode: project lifecycle", () => {
     expect(await page.locator(".library-card .stat").allInnerTexts()).toEqual(["1 scene", "1 asset"]);
   });
 
-  it("reports a cancelled save picker as a failure and stays unsaved", async () => {
+  it("treats a cancelled save picker as a change of mind, not an error, and stays unsaved", async () => {
     const page = await editor();
     // The native picker cannot be shown headless; this one answers like a cancelled one.
     await page.evaluate(() => {
@@ -231,8 +255,8 @@ describe("browser mode: project lifecycle", () => {
     });
     await rename(page, "Picker tour");
     await page.getByRole("button", { name: "Save project" }).click();
-    await page.waitForSelector(".toast-danger");
-    expect(await page.locator(".toast-danger .toast-message").innerText()).toContain("The user aborted a request.");
+    await expect.poll(() => toasts(page)).toContain("Save cancelled: no file was written");
+    expect(await page.locator(".toast-danger").count()).toBe(0);
     expect(await title(page)).toBe("Picker tour *");
     expect(JSON.parse((await storageItem(page, "lumora.browser-project"))!).name).toBe("Picker tour");
   });
@@ -322,12 +346,12 @@ describe("browser mode: recovery snapshots", () => {
     await first.close({ runBeforeUnload: true });
     expect(await asked).toBe("beforeunload");
 
-    // A new page of the same browser: opening the file again offers the snapshot.
+    // A new page of the same browser comes back to the project kept in it, and offers the snapshot.
     const context = open[open.length - 1].context;
     const second = await context.newPage();
     await second.goto(server.url);
-    await chooseProjectFile(second, "lobby.json", tourFile("Lobby"));
     await second.waitForSelector('.dialog:has-text("Recover unsaved changes?")');
+    expect(await toasts(second)).toContain("Resumed Lobby");
     expect(await second.locator(".dialog p").innerText()).toMatch(
       /^Orbisk Studio closed before your latest changes to "Lobby" were saved \(last edited .+\)\. Restore them\?$/,
     );

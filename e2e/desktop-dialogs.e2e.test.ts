@@ -33,6 +33,8 @@ describe("desktop window: native dialogs", () => {
     return app.page.execute("return window.__answer;");
   }
 
+  // The main window's title: "Orbisk Studio", then "<project> - Orbisk Studio" once the editor names it.
+  const MAIN_WINDOW = "(.* - )?Orbisk Studio";
   const windowIds = (title: string) => {
     try {
       return execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${title}$`], { encoding: "utf8" }).trim().split("\n");
@@ -69,7 +71,7 @@ describe("desktop window: native dialogs", () => {
     const parent = await pressIn("Replace export", "Return");
     expect(await answer()).toEqual({ value: true });
     // Parented to the main window.
-    const main = windowIds("Orbisk Studio").map((id) => Number(id));
+    const main = windowIds(MAIN_WINDOW).map((id) => Number(id));
     expect(main.length).toBeGreaterThan(0);
     expect(main).toContain(Number.parseInt(parent.split("#")[1].trim(), 16));
     await expect.poll(() => windowTree().includes('"Replace export"'), { timeout: 10_000 }).toBe(false);
@@ -111,7 +113,7 @@ describe("desktop window: native dialogs", () => {
 
   // Last: it ends the application.
   it("lets the page's close handler keep the window, and closes it only on its yes", async () => {
-    const [main] = windowIds("Orbisk Studio");
+    const [main] = windowIds(MAIN_WINDOW);
     await app.page.execute(
       `window.__closeCalls = 0;
        window.__SHELL__.onCloseRequested(() => {
@@ -130,7 +132,7 @@ describe("desktop window: native dialogs", () => {
     expect(await calls()).toBe(1);
     await app.page.execute("window.__release(false);");
     await new Promise((r) => setTimeout(r, 500));
-    expect(windowIds("Orbisk Studio")).toContain(main);
+    expect(windowIds(MAIN_WINDOW)).toContain(main);
 
     // A failing handler keeps the window too: nothing unsaved is dropped by accident.
     await app.page.execute(`window.__SHELL__.onCloseRequested(() => { window.__closeCalls++; throw new Error("busy"); });`);
@@ -138,7 +140,7 @@ describe("desktop window: native dialogs", () => {
     sendCloseRequest(main);
     await expect.poll(calls, { timeout: 10_000 }).toBe(2);
     await new Promise((r) => setTimeout(r, 500));
-    expect(windowIds("Orbisk Studio")).toContain(main);
+    expect(windowIds(MAIN_WINDOW)).toContain(main);
 
     await app.page.execute(
       `window.__SHELL__.onCloseRequested(() => { window.__closeCalls++; return new Promise((r) => { window.__release = r; }); });`,
@@ -148,6 +150,6 @@ describe("desktop window: native dialogs", () => {
     await expect.poll(calls, { timeout: 10_000 }).toBe(3);
     // Answered after this call returns: the window goes away with its answer.
     await app.page.execute("setTimeout(() => window.__release(true), 200);");
-    await expect.poll(() => windowIds("Orbisk Studio").includes(main), { timeout: 10_000 }).toBe(false);
+    await expect.poll(() => windowIds(MAIN_WINDOW).includes(main), { timeout: 10_000 }).toBe(false);
   });
 });

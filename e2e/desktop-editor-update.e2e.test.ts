@@ -72,9 +72,54 @@ describe("desktop window: the update button", () => {
       disabled: false,
     });
     await a.page.execute("document.querySelector('.update-available-button').click();");
-    await expect.poll(() => toasts(a), { timeout: 15_000 }).toContain("Update failed");
+    // The reason is told, not only that it failed.
+    await expect
+      .poll(() => toasts(a), { timeout: 15_000 })
+      .toContain("Update failed: The downloaded update failed its signature check and was discarded");
     expect(await button(a)).toMatchObject({ text: "Update to 1.4.0", disabled: false });
     expect(readFileSync(installed).equals(readFileSync(executable))).toBe(true);
+  });
+
+  it("asks before restarting over unsaved changes: Cancel installs nothing, Save and restart saves first", async () => {
+    install();
+    const marker = join(releases.work, "relaunched-after-save");
+    const bytes = Buffer.from(`#!/bin/sh\necho relaunched > "$ORBISK_TEST_MARKER"\n`);
+    publish("1.4.2", bytes, release);
+    const a = await start({ ORBISK_TEST_MARKER: marker });
+    await expect.poll(() => button(a), { timeout: 15_000 }).toMatchObject({ text: "Update to 1.4.2" });
+
+    // An unsaved change: the project is renamed.
+    await a.page.click(await a.page.findElement(".project-title"));
+    await a.waitFor('input[aria-label="Rename project"]');
+    await a.page.sendKeys(await a.page.findElement('input[aria-label="Rename project"]'), "Quay tour\uE007");
+    await expect.poll(() => a.page.execute("return document.querySelector('.project-title-text').textContent;")).toBe("Quay tour *");
+
+    const dialog = () =>
+      a.page.execute<{ title: string; detail: string; buttons: string[] } | null>(
+        `const d = document.querySelector(".dialog");
+         return d && { title: d.querySelector("#confirm-title")?.textContent, detail: d.querySelector(".dialog-detail")?.textContent,
+                       buttons: [...d.querySelectorAll("button")].map((b) => b.textContent.trim()) };`,
+      );
+    const press = (label: string) =>
+      a.page.execute(`[...document.querySelectorAll(".dialog button")].find((b) => b.textContent.trim() === arguments[0]).click();`, [label]);
+    await a.page.execute("document.querySelector('.update-available-button').click();");
+    await expect.poll(dialog, { timeout: 10_000 }).toEqual({
+      title: "Save changes before restarting?",
+      detail: "Version 1.4.2: Release 1.4.2",
+      buttons: ["Cancel", "Don't save", "Save and restart"],
+    });
+    await press("Cancel");
+    await expect.poll(dialog).toBeNull();
+    expect(await button(a)).toMatchObject({ text: "Update to 1.4.2", disabled: false });
+    expect(readFileSync(installed).equals(readFileSync(executable))).toBe(true);
+
+    await a.page.execute("document.querySelector('.update-available-button').click();");
+    await expect.poll(dialog, { timeout: 10_000 }).not.toBeNull();
+    await press("Save and restart");
+    await expect.poll(() => existsSync(marker), { timeout: 20_000 }).toBe(true);
+    const saved = join(a.projectsRoot, "quay-tour", "project.json");
+    expect(JSON.parse(readFileSync(saved, "utf8")).name).toBe("Quay tour");
+    expect(readFileSync(installed).equals(bytes)).toBe(true);
   });
 
   it("installs a verified release and restarts into it", async () => {

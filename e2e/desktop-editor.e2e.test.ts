@@ -1,6 +1,6 @@
 // The editor shell in the real desktop window: saving, recovery snapshots, resuming, and the
 // close request, through the real host and its files on disk.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -65,6 +65,22 @@ async function rename(a: DesktopApp, name: string) {
   // The field starts with the old name selected: typing replaces it, Enter renames.
   await a.page.sendKeys(field, `${name}\uE007`);
   await untilTitle(a, `${name} *`);
+}
+
+// The main window once the editor has named it ("<project> - Orbisk Studio"), as the X server sees it.
+function namedWindow(): string {
+  const search = spawnSync("xdotool", ["search", "--onlyvisible", "--name", " - Orbisk Studio$"], { encoding: "utf8" });
+  return search.status === 0 ? search.stdout.trim().split("\n")[0] : "";
+}
+
+function windowTitle(): string {
+  const id = namedWindow();
+  return id ? execFileSync("xdotool", ["getwindowname", id], { encoding: "utf8" }).trim() : "";
+}
+
+function windowSize(): string {
+  const info = execFileSync("xwininfo", ["-id", namedWindow()], { encoding: "utf8" });
+  return `${/Width: (\d+)/.exec(info)?.[1]}x${/Height: (\d+)/.exec(info)?.[1]}`;
 }
 
 function writeProject(projectsRoot: string, folder: string, document: Record<string, unknown>, snapshot?: Record<string, unknown>) {
@@ -348,5 +364,68 @@ describe("desktop window: closing with unsaved changes", () => {
     await clickButton(a, "Save and close");
     await expect.poll(() => windowOpen(), { timeout: 15_000 }).toBe(false);
     expect(JSON.parse(readFileSync(harbour, "utf8")).name).toBe("Harbour, saved on close");
+  });
+});
+
+describe("desktop window: title, size and unsaved work without a folder", () => {
+  it("names the window after the project and its unsaved mark, clears the mark on undo, and keeps its size", async () => {
+    const { home, env, projectsRoot } = makeHome();
+    homes.push(home);
+    writeProject(projectsRoot, "harbour", tour("Harbour", "2026-03-01T00:00:00.000Z"));
+    let a = await start(env);
+    await untilTitle(a, "Harbour");
+    await expect.poll(windowTitle, { timeout: 10_000 }).toBe("Harbour - Orbisk Studio");
+    await rename(a, "My Tour");
+    await expect.poll(windowTitle, { timeout: 10_000 }).toBe("My Tour * - Orbisk Studio");
+
+    // Undoing back to the document as opened leaves nothing unsaved.
+    await clickButton(a, "Undo");
+    await untilTitle(a, "Harbour");
+    await expect.poll(windowTitle, { timeout: 10_000 }).toBe("Harbour - Orbisk Studio");
+
+    // A resized window starts at that size next time.
+    execFileSync("xdotool", ["windowsize", "--sync", namedWindow(), "1280", "800"]);
+    await expect.poll(windowSize, { timeout: 10_000 }).toBe("1280x800");
+    requestWindowClose();
+    await expect.poll(() => windowOpen(), { timeout: 15_000 }).toBe(false);
+    await a.close();
+    app = undefined;
+    a = await start(env);
+    await untilTitle(a, "Harbour");
+    expect(windowSize()).toBe("1280x800");
+  });
+
+  it("offers back, after a restart, the unsaved document of an open project that was deleted", async () => {
+    const { home, env, projectsRoot } = makeHome();
+    homes.push(home);
+    writeProject(projectsRoot, "harbour", tour("Harbour", "2026-03-01T00:00:00.000Z"));
+    let a = await start(env);
+    await untilTitle(a, "Harbour");
+    await a.page.click(await a.page.findElement(".sidebar .nav-list .nav-item:first-child"));
+    await a.waitFor('button[aria-label="Delete Harbour"]');
+    await a.page.click(await a.page.findElement('button[aria-label="Delete Harbour"]'));
+    await a.waitFor("#confirm-title");
+    await a.page.click(await a.page.findElement(".dialog .danger-solid"));
+    await untilTitle(a, "Untitled VR Tour");
+
+    // The new document has no folder: its snapshot goes to the application's data folder.
+    await rename(a, "Draft tour");
+    const snapshot = join(home, ".local", "share", "app.orbisk.studio", "recovery", "unsaved.recovery.json");
+    await expect.poll(() => existsSync(snapshot), { timeout: 8_000 }).toBe(true);
+    await a.close();
+    app = undefined;
+
+    a = await start(env);
+    await a.waitFor("#confirm-title");
+    expect(await text(a, "#confirm-title")).toBe("Recover unsaved changes?");
+    expect(await text(a, "#confirm-message")).toMatch(/^Orbisk Studio closed before your latest changes to "Draft tour" were saved/);
+    await clickButton(a, "Restore changes");
+    await untilTitle(a, "Draft tour *");
+
+    // Its first save gives it a project folder and drops the snapshot.
+    await clickButton(a, "Save project");
+    await untilTitle(a, "Draft tour");
+    expect(JSON.parse(readFileSync(join(projectsRoot, "draft-tour", "project.json"), "utf8")).name).toBe("Draft tour");
+    await expect.poll(() => existsSync(snapshot), { timeout: 10_000 }).toBe(false);
   });
 });

@@ -14,9 +14,10 @@ describe("desktop window: host spine", () => {
     await app?.close();
   });
 
-  it("opens one main window titled Orbisk Studio at its configured size", () => {
+  it("opens one main window titled after the product at its configured size", () => {
     const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
-    const line = tree.split("\n").find((l) => l.includes('"Orbisk Studio"'));
+    // "Orbisk Studio" until the editor names it after the open project: "<name> - Orbisk Studio".
+    const line = tree.split("\n").find((l) => /"(?:[^"]* - )?Orbisk Studio"/.test(l));
     expect(line).toBeDefined();
     expect(line).toMatch(/1440x900/);
   });

@@ -136,6 +136,9 @@ describe("player page over HTTP", () => {
     await waitForPanorama(missing.page);
     expect(await missing.page.textContent("#sceneName")).toBe("Welcome Lobby");
     expect((await viewOf(missing.page)).yaw).toBe(bandCentreYaw(6));
+    // A link changed in the open tab opens its scene too, not only the one the page loaded with.
+    await missing.page.evaluate(() => (window.location.hash = "#scene=scene-plant-floor"));
+    await missing.page.waitForFunction(() => document.querySelector("#sceneName")?.textContent === "Production Floor", null, { timeout: 30_000 });
     await missing.page.close();
   });
 

@@ -63,12 +63,14 @@ describe("createStandaloneTourPlayer", () => {
     const order = [
       "<!doctype html>",
       "<!-- Built with Orbisk Studio -->",
-      '<html lang="en">',
+      '<html lang="en" data-theme="dark">',
       '<meta charset="utf-8">',
       '<meta name="viewport" content="width=device-width, initial-scale=1">',
       '<meta name="generator" content="Orbisk Studio">',
       "<title>Orbisk Studio Showcase</title>",
+      '<link rel="icon" href="data:image/svg+xml,',
       "<style>",
+      "html { background: var(--bg); }",
       '<main id="tour">',
       '<div id="stage">',
       '<canvas id="viewer">',
@@ -123,6 +125,12 @@ describe("createStandaloneTourPlayer", () => {
       at = found + piece.length;
     }
     expect(page.match(/<script/g)).toHaveLength(1);
+  });
+
+  it("starts in the author's default theme before any script runs", () => {
+    const light = createStandaloneTourPlayer({ ...sample(), viewer: { ...sample().viewer, defaultTheme: "light" } } as ReturnType<typeof sample>, {});
+    expect(light).toContain('<html lang="en" data-theme="light">');
+    expect(light.indexOf('data-theme="light"')).toBeLessThan(light.indexOf("<script"));
   });
 
   it("carries the style sheet with its theme tokens", () => {

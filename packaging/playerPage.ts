@@ -13,6 +13,7 @@ import { AI_BOT_BOOTSTRAP, VR_SYNC_BOOTSTRAP } from "./bootstraps";
 import { escapeHtml, indent, jsonForInlineScript } from "./encoding";
 import { buildIconSvgBodies } from "../player/page/icons";
 import { playerBodyMarkup } from "../player/page/markup";
+import { PAGE_ROOT_STYLE, playerHeadMarkup, playerHtmlOpenTag } from "../player/page/head";
 
 export interface PanoramaVariantIds {
   light?: string;
@@ -62,14 +63,15 @@ export function createStandaloneTourPlayer(project: TourProject, options: Standa
   const lines = [
     "<!doctype html>",
     "<!-- Built with Orbisk Studio -->",
-    '<html lang="en">',
+    playerHtmlOpenTag(project.viewer?.defaultTheme),
     "<head>",
     '<meta charset="utf-8">',
     '<meta name="viewport" content="width=device-width, initial-scale=1">',
     '<meta name="generator" content="Orbisk Studio">',
     `<title>${escapeHtml(name)}</title>`,
+    ...playerHeadMarkup(),
     "<style>",
-    indent(styles),
+    indent(`${PAGE_ROOT_STYLE}\n${styles}`),
     "</style>",
     "</head>",
     "<body>",

@@ -4,5 +4,6 @@ import * as chrome from "./chrome";
 import * as hotspots from "./hotspots";
 import * as panels from "./panels";
 import * as plugins from "./plugins";
+import * as sceneLinks from "./sceneLinks";
 
-export const units: readonly PlayerUnit[] = [hotspots, panels, chrome, plugins];
+export const units: readonly PlayerUnit[] = [hotspots, panels, chrome, plugins, sceneLinks];

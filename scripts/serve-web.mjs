@@ -1,10 +1,16 @@
-// Serves a folder of built web files on 127.0.0.1 (browser mode of the editor).
+// Serves a folder of built web files on 127.0.0.1 (browser mode of the editor). The port is fixed
+// (PORT, else 5710) because the browser keeps the editor's storage per address: the same port
+// after a restart finds the same projects. Only when the default port is taken is the next free
+// one used, and said so.
 import { createServer } from "node:http";
 import { createReadStream, statSync } from "node:fs";
 import { extname, join, normalize, resolve, sep } from "node:path";
 
 const root = resolve(process.argv[2] ?? "build/web");
-const port = Number(process.env.PORT ?? 0);
+const DEFAULT_PORT = 5710;
+const ATTEMPTS = 20;
+const fixed = process.env.PORT !== undefined && process.env.PORT !== "";
+const port = fixed ? Number(process.env.PORT) : DEFAULT_PORT;
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".css": "text/css; charset=utf-8",
   ".json": "application/json", ".svg": "image/svg+xml", ".png": "image/png", ".jpg": "image/jpeg", ".woff2": "font/woff2" };
 
@@ -28,7 +34,28 @@ const server = createServer((req, res) => {
   res.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
   createReadStream(file).pipe(res);
 });
-server.listen(port, "127.0.0.1", () => {
-  const { port: bound } = server.address();
-  console.log(`Orbisk Studio (browser mode): http://127.0.0.1:${bound}/`);
-});
+function listen(candidate, attempt) {
+  const onListening = () => {
+    server.off("error", onError);
+    const { port: bound } = server.address();
+    if (bound !== port) {
+      console.log(`Port ${port} is in use, so the editor is served on port ${bound} instead.`);
+      console.log("Projects kept in the browser belong to their address: those saved on another port are not listed here.");
+    }
+    console.log(`Orbisk Studio (browser mode): http://127.0.0.1:${bound}/`);
+  };
+  const onError = (error) => {
+    server.off("listening", onListening);
+    if (error.code === "EADDRINUSE" && !fixed && attempt + 1 < ATTEMPTS) {
+      listen(candidate + 1, attempt + 1);
+      return;
+    }
+    console.error(`Could not serve on 127.0.0.1:${candidate}: ${error.message}`);
+    process.exit(1);
+  };
+  server.once("error", onError);
+  server.once("listening", onListening);
+  server.listen(candidate, "127.0.0.1");
+}
+
+listen(port, 0);

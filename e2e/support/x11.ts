@@ -1,11 +1,11 @@
 // The X display of the desktop tests: finding the main window and asking it to close.
 import { execFileSync, spawnSync } from "node:child_process";
 
-// The windows named after the product. xdotool gives up with an X error when some other window
+// The main windows: titled after the product, or "<project> - Orbisk Studio" once a project is open. xdotool gives up with an X error when some other window
 // goes away while it searches (a closing window's helpers, say): the search is then asked again.
 export function mainWindows(): string[] {
   for (let attempt = 1; ; attempt++) {
-    const search = spawnSync("xdotool", ["search", "--name", "^Orbisk Studio$"], { encoding: "utf8" });
+    const search = spawnSync("xdotool", ["search", "--name", "(^| - )Orbisk Studio$"], { encoding: "utf8" });
     if (search.status === 0) return search.stdout.trim().split("\n");
     if (!search.stderr.includes("X Error")) return []; // none found
     if (attempt === 5) throw new Error(`xdotool search failed: ${search.stderr}`);

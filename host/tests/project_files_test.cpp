@@ -126,6 +126,20 @@ TEST_F(ProjectFiles, DeletesOnlyRecoverySnapshots) {
     EXPECT_TRUE(fs::exists(folder / "project.recovery.txt"));
 }
 
+// A document without a project folder keeps its snapshot in the application's data folder, and
+// the ordinary snapshot commands write, read and delete it there.
+TEST_F(ProjectFiles, UnsavedDocumentSnapshotLivesInTheDataFolder) {
+    auto where = call("get_unsaved_recovery_path", Json::object());
+    ASSERT_TRUE(where.ok) << where.error;
+    const fs::path path = where.value.get<std::string>();
+    EXPECT_EQ(path, home / ".local" / "share" / "app.orbisk.studio" / "recovery" / "unsaved.recovery.json");
+
+    ASSERT_TRUE(save(path, "{\"name\":\"Draft\"}").ok);
+    EXPECT_EQ(load(path.string()).value["contents"], "{\"name\":\"Draft\"}");
+    EXPECT_TRUE(removeSnapshot(path).ok);
+    EXPECT_FALSE(fs::exists(path));
+}
+
 TEST_F(ProjectFiles, LoadingAndSavingOpenTheProjectFolderToTheWebView) {
     const fs::path loaded = documents / "loaded", saved = documents / "saved";
     writeFile(loaded / "project.json", "{}");

@@ -1,5 +1,5 @@
 import "./projects.css";
-import { FolderOpen, HardDrive, Layers, Trash2 } from "lucide-react";
+import { FilePlus2, FolderOpen, HardDrive, Layers, Trash2 } from "lucide-react";
 import { useEditor, useServices } from "../shell/EditorContext";
 import { projectDisplayName } from "../shell/store";
 import { WorkspaceFrame } from "../shell/ui/WorkspaceFrame";
@@ -46,7 +46,12 @@ function RecentProjects() {
         <div className="empty-state">
           <FolderOpen size={32} aria-hidden="true" />
           <p className="empty-title">No projects yet</p>
-          <p>New projects are saved automatically to {location}</p>
+          {/* Saving is the author's act: nothing here may suggest the editor saves on its own. */}
+          <p>Projects you create or save are kept in {location}</p>
+          <button type="button" className="button primary" disabled={busy} onClick={() => void lifecycle.newProject()}>
+            <FilePlus2 size={16} aria-hidden="true" />
+            New project
+          </button>
         </div>
       ) : (
         <ul className="project-list" aria-label="Recent projects">

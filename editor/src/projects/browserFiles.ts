@@ -10,17 +10,29 @@ type SaveFilePicker = (options: {
   types: { description: string; accept: Record<string, string[]> }[];
 }) => Promise<SaveFilePickerHandle>;
 
-export async function saveTextFile(fileName: string, text: string): Promise<void> {
+// The picker closed without a choice: the author changed their mind, nothing went wrong.
+export function isPickerCancel(error: unknown): boolean {
+  return !!error && typeof error === "object" && (error as { name?: unknown }).name === "AbortError";
+}
+
+// Answers false when the author closed the save-file picker without choosing a file.
+export async function saveTextFile(fileName: string, text: string): Promise<boolean> {
   const picker = (window as unknown as { showSaveFilePicker?: SaveFilePicker }).showSaveFilePicker;
   if (typeof picker === "function") {
-    const handle = await picker.call(window, {
-      suggestedName: fileName,
-      types: [{ description: "VR Tour project", accept: { "application/json": [".json"] } }],
-    });
+    let handle: SaveFilePickerHandle;
+    try {
+      handle = await picker.call(window, {
+        suggestedName: fileName,
+        types: [{ description: "VR Tour project", accept: { "application/json": [".json"] } }],
+      });
+    } catch (error) {
+      if (isPickerCancel(error)) return false;
+      throw error;
+    }
     const writable = await handle.createWritable();
     await writable.write(new Blob([text], { type: "application/json" }));
     await writable.close();
-    return;
+    return true;
   }
   const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
   try {
@@ -36,4 +48,5 @@ export async function saveTextFile(fileName: string, text: string): Promise<void
     // The download has taken its copy once the click has been handled.
     setTimeout(() => URL.revokeObjectURL(url), 1000);
   }
+  return true;
 }

@@ -95,12 +95,15 @@ export class ProjectLifecycle {
   async guard(actionText: string): Promise<Approval | null> {
     const { unsaved, projectPath } = this.state;
     if (!unsaved) return { discarded: () => undefined };
-    const yes = await this.dialogs.confirm({
+    // Saving first is the main answer; going on without saving is offered, never suggested.
+    const choice = await this.dialogs.askSaveChoice({
       title: "Unsaved changes",
       message: `You have unsaved changes. ${actionText}?`,
-      confirmLabel: "Continue",
+      saveLabel: "Save first",
+      discardLabel: "Continue",
     });
-    if (!yes) return null;
+    if (choice === "cancel") return null;
+    if (choice === "save") return (await this.save()) ? { discarded: () => undefined } : null;
     let done = false;
     return {
       discarded: () => {
@@ -123,7 +126,60 @@ export class ProjectLifecycle {
 
   // Desktop: resume the most recently changed managed project. Every failure keeps the sample.
   async startUp(): Promise<void> {
-    if (!this.desktop) return;
+    if (!this.desktop) {
+      await this.resumeBrowserProject();
+      return;
+    }
+    await this.resumeLatest();
+    await this.offerUnsavedDocument();
+  }
+
+  // Desktop: a document that had no project folder (never saved, or its folder was deleted while
+  // it was open) left its snapshot in the application's data folder; offer it back at start-up.
+  private async offerUnsavedDocument(): Promise<void> {
+    if (this.state.unsaved || this.state.busy) return;
+    let snapshot: TourProject | null;
+    try {
+      snapshot = await this.snapshots.read(SAMPLE_PATH);
+    } catch {
+      snapshot = null;
+    }
+    if (!snapshot) return;
+    const restore = await this.dialogs.confirm({
+      title: "Recover unsaved changes?",
+      message: recoveryOfferMessage(projectDisplayName(snapshot), snapshot.updatedAt),
+      confirmLabel: "Restore changes",
+      cancelLabel: "Discard",
+    });
+    // The author may have started on something else while the question was open.
+    if (this.state.unsaved || this.state.busy) return;
+    if (!restore) {
+      await this.deleteSnapshot(SAMPLE_PATH);
+      return;
+    }
+    // It never had a project folder: the first save gives it one.
+    this.store.openDocument(snapshot, SAMPLE_PATH);
+    this.store.restoreSnapshot(snapshot);
+  }
+
+  // Browser mode: a reload comes back to the project kept in this browser, not to the sample.
+  private async resumeBrowserProject(): Promise<void> {
+    const saved = this.state.savedBrowserProject;
+    if (!saved || this.state.projectPath !== SAMPLE_PATH || this.state.unsaved) return;
+    // Saved as a file, the project went on under that file's name: its recovery copy is kept there.
+    const fileName = browserSaveFileName(projectDisplayName(saved));
+    let path = BROWSER_STORAGE_PATH;
+    try {
+      if (await this.snapshots.read(fileName)) path = fileName;
+    } catch {
+      // No copy to look at: the stored project's own path.
+    }
+    this.store.openDocument(saved, path);
+    this.notify(`Resumed ${projectDisplayName(saved)}`, "success");
+    await this.recoveryOffer(path, saved);
+  }
+
+  private async resumeLatest(): Promise<void> {
     let list: ProjectSummary[];
     try {
       list = await hostCommands.listProjects();
@@ -146,7 +202,7 @@ export class ProjectLifecycle {
     // The author may have opened something else meanwhile; never replace their choice.
     if (this.state.projectPath !== SAMPLE_PATH || this.state.unsaved) return;
     this.store.openDocument(project, first.path);
-    this.notify(`Resumed ${projectDisplayName(project)}`, "default");
+    this.notify(`Resumed ${projectDisplayName(project)}`, "success");
     await this.recoveryOffer(first.path, project);
   }
 
@@ -168,7 +224,7 @@ export class ProjectLifecycle {
     if (!this.desktop) {
       this.store.openDocument(project, SAMPLE_PATH);
       approval.discarded();
-      this.notify("New project created", "default");
+      this.notify("New project created", "success");
       return;
     }
     if (this.state.busy) return;
@@ -183,7 +239,7 @@ export class ProjectLifecycle {
       this.store.openDocument(project, saved);
       approval.discarded();
       await this.refreshProjects();
-      this.notify("New project created", "default");
+      this.notify("New project created", "success");
     } catch (error) {
       this.notify(failureMessage(error, "Could not create project folder"), "danger");
     } finally {
@@ -246,7 +302,7 @@ export class ProjectLifecycle {
       project = await loadProjectFile(path);
       this.store.openDocument(project, path);
       approval?.discarded();
-      this.notify(`Opened ${projectDisplayName(project)}`, "default");
+      this.notify(`Opened ${projectDisplayName(project)}`, "success");
     } catch (error) {
       this.notify(failureMessage(error, "Could not open project file"), "danger");
       return;
@@ -268,11 +324,10 @@ export class ProjectLifecycle {
       this.notify(failureMessage(error, "Could not open project file"), "danger");
       return;
     }
-    this.store.setSavedBrowserProject(project);
-    if (!writeBrowserProject(this.storage, project)) this.notify(STORAGE_FULL_PROJECT, "danger");
+    this.keepInBrowser(project);
     this.store.openDocument(project, file.name);
     approval?.discarded();
-    this.notify(`Opened ${file.name}`, "default");
+    this.notify(`Opened ${file.name}`, "success");
     await this.recoveryOffer(file.name, project);
   }
 
@@ -287,7 +342,7 @@ export class ProjectLifecycle {
     this.store.setSavedBrowserProject(saved);
     this.store.openDocument(saved, BROWSER_STORAGE_PATH);
     approval.discarded();
-    this.notify("Opened browser-saved project", "default");
+    this.notify("Opened browser-saved project", "success");
     await this.recoveryOffer(BROWSER_STORAGE_PATH, saved);
   }
 
@@ -331,19 +386,29 @@ export class ProjectLifecycle {
     if (written !== touched && this.state.project === touched) this.store.replaceDocument(written);
     const savedPath = await saveProjectFile(written, path);
     this.store.markSaved(this.state.project === written ? written : touched, savedPath);
-    this.notify(`Saved to ${savedPath}`, "default");
+    this.notify(`Saved to ${savedPath}`, "success");
     await this.refreshProjects();
     await this.deleteSnapshot(startPath);
     return true;
   }
 
+  // The library card shows what the browser really holds: after a failed write, the older copy.
+  private keepInBrowser(project: TourProject): void {
+    const written = writeBrowserProject(this.storage, project);
+    if (!written) this.notify(STORAGE_FULL_PROJECT, "danger");
+    this.store.setSavedBrowserProject(written ? project : readBrowserProject(this.storage));
+  }
+
   private async saveInBrowser(touched: TourProject, startPath: string): Promise<boolean> {
-    if (!writeBrowserProject(this.storage, touched)) this.notify(STORAGE_FULL_PROJECT, "danger");
+    this.keepInBrowser(touched);
     const fileName = browserSaveFileName(touched.name ?? "");
-    await saveTextFile(fileName, browserText(touched));
-    this.store.setSavedBrowserProject(touched);
+    if (!(await saveTextFile(fileName, browserText(touched)))) {
+      // No file was chosen: the work stays unsaved (and its snapshot kept), with no error to read.
+      this.notify("Save cancelled: no file was written", "default");
+      return false;
+    }
     this.store.markSaved(touched, fileName);
-    this.notify(`Saved local file ${fileName}`, "default");
+    this.notify(`Saved local file ${fileName}`, "success");
     await this.deleteSnapshot(startPath);
     return true;
   }
@@ -367,7 +432,7 @@ export class ProjectLifecycle {
       await hostCommands.deleteProjectFolder(summary.path);
       await this.refreshProjects();
       if (summary.path === this.state.projectPath) this.store.openDocument(newProject(DEFAULT_PROJECT_NAME), SAMPLE_PATH);
-      this.notify(`Deleted ${summary.name}`, "default");
+      this.notify(`Deleted ${summary.name}`, "success");
     } catch (error) {
       this.notify(failureMessage(error, "Could not delete project"), "danger");
     }
@@ -378,7 +443,7 @@ export class ProjectLifecycle {
     if (!approval) return;
     this.store.openDocument(createSampleProject(), SAMPLE_PATH);
     approval.discarded();
-    this.notify("Demo project loaded", "default");
+    this.notify("Demo project loaded", "success");
   }
 
   async recoveryOffer(path: string, asRead: TourProject): Promise<void> {

@@ -12,9 +12,20 @@ export function browserSaveFileName(projectName: string): string {
   return `${base || "vr-tour-project"}.json`;
 }
 
+// Two names are the same project name whatever their letter case, outer spaces or Unicode form:
+// "beta tour" beside "Beta Tour" would be told apart by nobody in the project list.
+export function projectNameKey(name: string): string {
+  return name.normalize("NFC").trim().toLocaleLowerCase();
+}
+
+function nameKeys(names: readonly string[]): { has(name: string): boolean } {
+  const keys = new Set(names.map(projectNameKey));
+  return { has: (name) => keys.has(projectNameKey(name)) };
+}
+
 // "Untitled VR Tour", or with the smallest number from 2 that no managed project uses.
 export function suggestedProjectName(existingNames: readonly string[]): string {
-  const taken = new Set(existingNames);
+  const taken = nameKeys(existingNames);
   if (!taken.has(DEFAULT_PROJECT_NAME)) return DEFAULT_PROJECT_NAME;
   let n = 2;
   while (taken.has(`${DEFAULT_PROJECT_NAME} ${n}`)) n += 1;
@@ -22,7 +33,7 @@ export function suggestedProjectName(existingNames: readonly string[]): string {
 }
 
 export function projectNameProblem(name: string, existingNames: readonly string[]): string | null {
-  return existingNames.includes(name) ? "A project with this name already exists" : null;
+  return nameKeys(existingNames).has(name) ? "A project with this name already exists" : null;
 }
 
 export function deleteProjectMessage(name: string, sceneCount: number): string {

@@ -1,7 +1,7 @@
 // Reading and writing project documents: project files and snapshots through the host on the
 // desktop, browser storage and local files in browser mode.
 import { normalizeProject, toBrowserForm, toStoredForm, withFileAccess, type TourProject } from "../../../model";
-import { STORAGE_KEYS } from "../shell/constants";
+import { SAMPLE_PATH, STORAGE_KEYS } from "../shell/constants";
 import { hostCommands, shellBridge } from "../shell/host";
 import type { KeyValueStorage } from "../shell/preferences";
 import { recoveryPathFor } from "./recovery";
@@ -67,13 +67,31 @@ export interface SnapshotStore {
   remove(path: string): Promise<void>;
 }
 
+// A document without a project folder (never saved, or its folder deleted) has the sample path;
+// its snapshot lives in the application's data folder, asked of the host once.
+let unsavedRecoveryPath: Promise<string | null> | null = null;
+function unsavedSnapshotPath(): Promise<string | null> {
+  unsavedRecoveryPath ??= hostCommands.getUnsavedRecoveryPath().then(
+    (path) => (typeof path === "string" && path ? path : null),
+    () => {
+      unsavedRecoveryPath = null;
+      return null;
+    },
+  );
+  return unsavedRecoveryPath;
+}
+
+async function desktopSnapshotPath(path: string): Promise<string | null> {
+  return recoveryPathFor(path) ?? (path === SAMPLE_PATH ? unsavedSnapshotPath() : null);
+}
+
 export const desktopSnapshots: SnapshotStore = {
   async write(project, path) {
-    const target = recoveryPathFor(path);
+    const target = await desktopSnapshotPath(path);
     if (target) await hostCommands.saveProjectFile(target, storedText(project));
   },
   async read(path) {
-    const target = recoveryPathFor(path);
+    const target = await desktopSnapshotPath(path);
     if (!target) return null;
     try {
       return await loadProjectFile(target);
@@ -82,7 +100,7 @@ export const desktopSnapshots: SnapshotStore = {
     }
   },
   async remove(path) {
-    const target = recoveryPathFor(path);
+    const target = await desktopSnapshotPath(path);
     if (target) await hostCommands.deleteRecoveryFile(target);
   },
 };

@@ -37,8 +37,13 @@ describe("names", () => {
     expect(suggestedProjectName([])).toBe("Untitled VR Tour");
     expect(suggestedProjectName(["Untitled VR Tour", "Untitled VR Tour 3"])).toBe("Untitled VR Tour 2");
     expect(suggestedProjectName(["Untitled VR Tour", "Untitled VR Tour 2"])).toBe("Untitled VR Tour 3");
-    expect(projectNameProblem("Harbour", ["Harbour"])).toBe("A project with this name already exists");
-    expect(projectNameProblem("harbour", ["Harbour"])).toBeNull();
+    expect(suggestedProjectName(["untitled vr tour"])).toBe("Untitled VR Tour 2");
+    expect(projectNameProblem("Harbour Lights", ["Harbour"])).toBeNull();
+  });
+
+  // Names differing only in letter case, outer spaces or Unicode form are the same project name.
+  it.each(["Harbour", "harbour", "HARBOUR", " Harbour ", "Cafe\u0301 tour"])("refuses %j beside a managed project", (name) => {
+    expect(projectNameProblem(name, ["Harbour", "Café Tour"])).toBe("A project with this name already exists");
   });
 
   it("counts scenes in the delete question", () => {

@@ -42,9 +42,12 @@ export class SnapshotScheduler {
   private onChange = (): void => {
     const { project, projectPath, unsaved } = this.store.getState();
     const changed = project !== this.last.project || projectPath !== this.last.projectPath || unsaved !== this.last.unsaved;
+    // Undoing back to the saved document leaves nothing to recover.
+    const backToSaved = this.last.unsaved && !unsaved && projectPath === this.last.projectPath;
     this.last = { project, projectPath, unsaved };
     if (!changed) return;
     this.clear();
+    if (backToSaved) void this.writer.deleteSnapshot(projectPath).catch(() => undefined);
     if (unsaved) this.timer = setTimeout(this.fire, this.delayMs);
   };
 

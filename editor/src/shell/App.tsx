@@ -10,6 +10,8 @@ import { ShortcutsPanel } from "./ui/ShortcutsPanel";
 import { MobileNav, Sidebar } from "./ui/Sidebar";
 import { Toasts } from "./ui/Toasts";
 import { TopBar } from "./ui/TopBar";
+import { projectDisplayName } from "./store";
+import { windowTitle } from "./words";
 import { WorkspaceBoundary } from "./ui/WorkspaceBoundary";
 import type { WorkspaceEntry } from "./workspace";
 
@@ -50,6 +52,7 @@ function EditorShell({ workspaces }: { workspaces: readonly WorkspaceEntry[] }) 
   const workspace = useEditor((state) => state.workspace);
   const primaryColor = useEditor((state) => state.project.theme?.primaryColor);
   const unsaved = useEditor((state) => state.unsaved);
+  const projectName = useEditor((state) => projectDisplayName(state.project));
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const shortcutsRef = useRef(shortcutsOpen);
   shortcutsRef.current = shortcutsOpen;
@@ -58,6 +61,11 @@ function EditorShell({ workspaces }: { workspaces: readonly WorkspaceEntry[] }) 
   useEffect(() => {
     document.documentElement.dataset.theme = theme;
   }, [theme]);
+
+  // The desktop window takes its title from the page's.
+  useEffect(() => {
+    document.title = windowTitle(projectName, unsaved);
+  }, [projectName, unsaved]);
 
   // Start-up runs once per set of services, even when React mounts the shell twice in development.
   useEffect(() => {

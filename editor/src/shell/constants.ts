@@ -24,7 +24,7 @@ export const STORAGE_KEYS = {
 export const UNDO_DEPTH = 15;
 export const MERGE_WINDOW_MS = 800;
 export const SNAPSHOT_DELAY_MS = 2000;
-export const TOAST_MS = { default: 3200, danger: 6000 } as const;
+export const TOAST_MS = { default: 3200, success: 3200, danger: 6000 } as const;
 
 // The workspace ids follow the registry.
 export type { WorkspaceId } from "../registry";

@@ -24,11 +24,32 @@ export interface PromptOptions {
 
 export type CloseChoice = "cancel" | "discard" | "save";
 
+// A question about unsaved work with three answers: save first, go on without saving, or stay.
+export interface SaveChoiceOptions {
+  title: string;
+  message: string;
+  // Shown under the message, for example a release's notes.
+  detail?: string;
+  saveLabel: string;
+  discardLabel: string;
+  cancelLabel?: string;
+  // The element ids' prefix: the close dialog has its own ("close-title"); the others read as a confirmation.
+  idPrefix?: "close" | "confirm";
+}
+
+export const CLOSE_CHOICE: SaveChoiceOptions = {
+  title: "Save changes before closing?",
+  message: "You have unsaved changes. If you close now without saving, they'll be lost.",
+  saveLabel: "Save and close",
+  discardLabel: "Don't save",
+  idPrefix: "close",
+};
+
 export type DialogRequest =
   // answer(null): dismissed with Escape or the backdrop, which is neither button.
   | { kind: "confirm"; id: number; options: Required<Omit<ConfirmOptions, "tone">> & { tone: DialogTone }; answer(yes: boolean | null): void }
   | { kind: "prompt"; id: number; options: PromptOptions & { confirmLabel: string; cancelLabel: string; defaultValue: string }; answer(value: string | null): void }
-  | { kind: "close"; id: number; answer(choice: CloseChoice): void };
+  | { kind: "close"; id: number; options: Required<Omit<SaveChoiceOptions, "detail">> & { detail?: string }; answer(choice: CloseChoice): void };
 
 // The prompt's answer: the trimmed text, or the trimmed default when the text is blank.
 export function promptValue(text: string, defaultValue: string): string {
@@ -83,11 +104,15 @@ export class DialogController extends Observable<readonly DialogRequest[]> {
   // One close dialog at a time: a second close request while it is open gets the same answer.
   askClose(): Promise<CloseChoice> {
     if (!this.closing) {
-      this.closing = new Promise<CloseChoice>((resolve) => this.push({ kind: "close", answer: resolve })).finally(
-        () => (this.closing = null),
-      );
+      this.closing = this.askSaveChoice(CLOSE_CHOICE).finally(() => (this.closing = null));
     }
     return this.closing;
+  }
+
+  askSaveChoice(options: SaveChoiceOptions): Promise<CloseChoice> {
+    return new Promise<CloseChoice>((resolve) =>
+      this.push({ kind: "close", options: { cancelLabel: "Cancel", idPrefix: "confirm", ...options }, answer: resolve }),
+    );
   }
 
   private push(request: DistributiveOmit<DialogRequest, "id">): void {

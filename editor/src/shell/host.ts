@@ -136,6 +136,7 @@ export const hostCommands = {
   saveProjectFile: (path: string, contents: string) =>
     invokeHost<ProjectFileResponse>("save_project_file", { request: { path, contents } }),
   deleteRecoveryFile: (path: string) => invokeHost<null>("delete_recovery_file", { path }),
+  getUnsavedRecoveryPath: () => invokeHost<string>("get_unsaved_recovery_path"),
   saveImportedAsset: (projectPath: string, fileName: string, base64Contents: string) =>
     invokeHost<ImportedAssetResponse>("save_imported_asset", { request: { projectPath, fileName, base64Contents } }),
   getProjectsRootDir: () => invokeHost<string>("get_projects_root_dir"),

@@ -3,7 +3,8 @@
 // name the author typed ("Error Room", "Failover", "Wait...").
 import { TOAST_MS } from "./constants";
 
-export type ToastTone = "default" | "danger";
+// "success" marks a finished operation (saved, opened, created); "default" is plain information.
+export type ToastTone = "default" | "success" | "danger";
 
 // "quiet": remembered as the last report (progress such as "Saving project...") but no toast.
 export type NoticeTone = ToastTone | "quiet";

@@ -3,11 +3,38 @@ import { describe, expect, it } from "vitest";
 import { promptProblem, promptValue } from "./dialogs";
 import { isTypingTarget, keyAction, shortcutList, type KeyPress } from "./keyboard";
 import { failureMessage } from "./host";
+import { downloadLabel, updateFailureMessage } from "./updates";
+import { windowTitle } from "./words";
 
 describe("failure text", () => {
   it("shows the editor's own error text but a fixed text for a host failure", () => {
     expect(failureMessage(new Error("Choose a folder first"), "Save failed")).toBe("Choose a folder first");
     expect(failureMessage("Filesystem error: Permission denied (os error 13)", "Save failed")).toBe("Save failed");
+  });
+});
+
+describe("update texts", () => {
+  it("tells why an update failed, whether the host or the page gave the reason", () => {
+    expect(updateFailureMessage("The downloaded update failed its signature check and was discarded")).toBe(
+      "Update failed: The downloaded update failed its signature check and was discarded",
+    );
+    expect(updateFailureMessage(new Error("Could not write the update to /opt/x: No space left on device"))).toBe(
+      "Update failed: Could not write the update to /opt/x: No space left on device",
+    );
+    for (const bare of ["", "  ", "Update failed", new Error("")]) expect(updateFailureMessage(bare)).toBe("Update failed");
+  });
+
+  it.each([
+    [0, 0, "update 1.4.0"],
+    [512, 2048, "update 1.4.0 (25%)"],
+    [4096, 2048, "update 1.4.0 (100%)"],
+  ])("labels a download of %i of %i bytes", (done, total, label) => {
+    expect(downloadLabel("1.4.0", done, total)).toBe(label);
+  });
+
+  it("names the window after the project, with the unsaved mark", () => {
+    expect(windowTitle("My Tour", true)).toBe("My Tour * - Orbisk Studio");
+    expect(windowTitle("My Tour", false)).toBe("My Tour - Orbisk Studio");
   });
 });
 

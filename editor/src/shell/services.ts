@@ -58,7 +58,12 @@ export function createEditorServices(): EditorServices {
   const snapshots = new SnapshotScheduler(store, lifecycle);
   const prefersDark = typeof matchMedia === "function" && matchMedia("(prefers-color-scheme: dark)").matches;
   const layout = new LayoutPreferences(storage, prefersDark);
-  const updates = new UpdateController(bridge, notifier.notify);
+  const updates = new UpdateController(bridge, notifier.notify, {
+    store,
+    dialogs,
+    save: () => lifecycle.save(),
+    deleteSnapshot: (path) => lifecycle.deleteSnapshot(path),
+  });
   const onboarding = new OnboardingFlagsStore(storage);
   const services: EditorServices = { desktop, bridge, storage, store, notifier, dialogs, lifecycle, snapshots, layout, updates, onboarding, hooks: {} };
   services.hooks.preview = () => void exportControllerFor(services).preview();

@@ -267,6 +267,26 @@ describe("opening and saving", () => {
     store.markSaved(second, "/p/project.json");
     expect(store.getState().unsaved).toBe(true);
   });
+
+  it("undoing or redoing back to the opened or saved document clears the unsaved mark, elsewhere sets it", () => {
+    const { store } = makeStore();
+    const opened = store.getState().project;
+    store.commit(renamed(opened, "a"), step("Renamed project"));
+    store.undo();
+    expect(store.getState()).toMatchObject({ unsaved: false, project: opened });
+    store.redo();
+    expect(store.getState().unsaved).toBe(true);
+
+    const saved = store.getState().project;
+    store.markSaved(saved, "/p/project.json");
+    store.commit(renamed(saved, "b"), step("Renamed project"));
+    store.undo();
+    expect(store.getState().unsaved).toBe(false);
+    store.undo();
+    expect(store.getState()).toMatchObject({ unsaved: true, project: opened });
+    store.redo();
+    expect(store.getState().unsaved).toBe(false);
+  });
 });
 
 describe("progress text", () => {

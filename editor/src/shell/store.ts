@@ -96,6 +96,8 @@ export class EditorStore extends Observable<EditorState> {
   private readonly repairs: SelectionRepair[];
   private readonly now: () => number;
   private readonly revokeObjectUrl: (url: string) => void;
+  // The document as last opened or saved: undoing or redoing back to it leaves nothing unsaved.
+  private savedDocument: TourProject;
 
   constructor(initial: { project: TourProject; projectPath: string; savedBrowserProject?: TourProject | null }, options: StoreOptions) {
     super({
@@ -118,6 +120,7 @@ export class EditorStore extends Observable<EditorState> {
       exportOptions: { createZip: false, optimiseImages: true, removeBadge: false, includeVrSync: false },
       savedEpoch: 0,
     });
+    this.savedDocument = initial.project;
     this.notify = options.notify;
     this.repairs = [...(options.selectionRepairs ?? [])];
     this.now = options.now ?? Date.now;
@@ -187,7 +190,7 @@ export class EditorStore extends Observable<EditorState> {
       ...before,
       project,
       history,
-      unsaved: true,
+      unsaved: project !== this.savedDocument,
       activeSceneId: kept ? before.activeSceneId : startScene(project),
     };
     for (const repair of this.repairs) next = { ...next, ...repair(project, next, before) };
@@ -200,6 +203,7 @@ export class EditorStore extends Observable<EditorState> {
       const url = asset.objectUrl;
       if (url && url.startsWith("blob:") && !kept.has(url)) this.revokeObjectUrl(url);
     }
+    this.savedDocument = project;
     this.patch({
       project,
       projectPath: path,
@@ -233,6 +237,7 @@ export class EditorStore extends Observable<EditorState> {
   // the save was running is newer than what was written and stays unsaved.
   markSaved = (written: TourProject, path: string): void => {
     const stillCurrent = this.state.project === written;
+    if (stillCurrent) this.savedDocument = written;
     this.patch({
       projectPath: path,
       unsaved: stillCurrent ? false : this.state.unsaved,

@@ -62,4 +62,6 @@ fs::path documentsDir() {
 
 fs::path cacheDir() { return envDir("XDG_CACHE_HOME", homeDir() / ".cache") / identity::kApplicationId; }
 
+fs::path dataDir() { return envDir("XDG_DATA_HOME", homeDir() / ".local" / "share") / identity::kApplicationId; }
+
 }  // namespace orbisk

@@ -1,6 +1,6 @@
 #pragma once
 // Where the user's folders are: the documents folder (XDG user-dirs, else $HOME/Documents)
-// and the per-user cache folder of the application.
+// and the application's per-user cache and data folders.
 #include <filesystem>
 
 namespace orbisk {
@@ -8,5 +8,7 @@ namespace orbisk {
 // Throws StudioError (Filesystem) when the home folder cannot be told.
 std::filesystem::path documentsDir();
 std::filesystem::path cacheDir();
+// $XDG_DATA_HOME (else ~/.local/share) / the application id: what the application keeps for itself.
+std::filesystem::path dataDir();
 
 }  // namespace orbisk

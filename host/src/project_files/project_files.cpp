@@ -8,6 +8,7 @@
 #include "assets/asset_scope.hpp"
 #include "core/studio_error.hpp"
 #include "core/text.hpp"
+#include "core/user_paths.hpp"
 #include "project_files/file_io.hpp"
 #include "projects/path_rules.hpp"
 
@@ -69,6 +70,8 @@ void deleteRecoveryFile(const std::string& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw StudioError::fromErrno(errno);
 }
 
+std::string unsavedRecoveryPath() { return lossyUtf8((dataDir() / "recovery" / "unsaved.recovery.json").string()); }
+
 void registerProjectFileCommands(CommandTable& table) {
     const auto request = types::record(
         "ProjectFileRequest", {types::field("path", types::string()), types::field("contents", types::string())});
@@ -82,6 +85,7 @@ void registerProjectFileCommands(CommandTable& table) {
                    deleteRecoveryFile(args["path"].get<std::string>());
                    return Json(nullptr);
                }});
+    table.add({"get_unsaved_recovery_path", {}, [](const Json&) { return Json(unsavedRecoveryPath()); }});
 }
 
 }  // namespace orbisk

@@ -21,6 +21,10 @@ ProjectFile loadProjectFile(const std::string& path);
 ProjectFile saveProjectFile(const std::string& path, const std::string& contents);
 void deleteRecoveryFile(const std::string& path);
 
+// Where the snapshot of a document without a project folder (never saved, or its folder deleted)
+// is kept: one file in the application's data folder, since there is no project folder to hold it.
+std::string unsavedRecoveryPath();
+
 void registerProjectFileCommands(CommandTable& table);
 
 }  // namespace orbisk

@@ -12,6 +12,7 @@
 #include "shell/bridge.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/shell_extensions.hpp"
+#include "shell/window_geometry.hpp"
 
 namespace orbisk::shell {
 namespace {
@@ -54,6 +55,69 @@ void setUp(ShellEnvironment& environment) {
     }
 }
 
+// The editor names the window after the open project ("My Tour * - Orbisk Studio"); an empty
+// page title falls back to the product name.
+void onPageTitleChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
+    const char* title = webkit_web_view_get_title(view);
+    gtk_window_set_title(GTK_WINDOW(data), title && *title ? title : identity::kProductName);
+}
+
+// The editor's background colours (dark and light look), painted before the page has loaded so
+// the window never flashes white. The page itself follows the desktop's light or dark preference.
+void paintEditorBackground(WebKitWebView* view) {
+    gboolean preferDark = FALSE;
+    gchar* themeName = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &preferDark, "gtk-theme-name",
+                 &themeName, nullptr);
+    const bool dark = preferDark || (themeName && g_str_has_suffix(themeName, "-dark"));
+    g_free(themeName);
+    GdkRGBA colour{};
+    gdk_rgba_parse(&colour, dark ? "#0d1015" : "#f3f4f7");
+    webkit_web_view_set_background_color(view, &colour);
+}
+
+// The window's size and place are kept as the author leaves them, and restored at the next start.
+struct GeometryKeeper {
+    WindowGeometry geometry;
+    bool known = false;
+};
+
+gboolean onWindowConfigured(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto& keeper = *static_cast<GeometryKeeper*>(data);
+    GtkWindow* window = GTK_WINDOW(widget);
+    // A maximised window keeps the size it had before, so un-maximising next time goes back to it.
+    if (gtk_window_is_maximized(window)) return FALSE;
+    int width = 0, height = 0, x = 0, y = 0;
+    gtk_window_get_size(window, &width, &height);
+    gtk_window_get_position(window, &x, &y);
+    keeper.geometry.width = width;
+    keeper.geometry.height = height;
+    keeper.geometry.x = x;
+    keeper.geometry.y = y;
+    keeper.known = true;
+    return FALSE;
+}
+
+gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    static_cast<GeometryKeeper*>(data)->geometry.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    return FALSE;
+}
+
+void onWindowGoing(GtkWidget*, gpointer data) {
+    auto& keeper = *static_cast<GeometryKeeper*>(data);
+    if (keeper.known) saveWindowGeometry(keeper.geometry);
+}
+
+void restoreGeometry(GtkWindow* window, GeometryKeeper& keeper) {
+    auto remembered = loadWindowGeometry(kMinWidth, kMinHeight);
+    if (!remembered) return;
+    keeper.geometry = *remembered;
+    keeper.known = true;
+    gtk_window_set_default_size(window, remembered->width, remembered->height);
+    if (remembered->x && remembered->y) gtk_window_move(window, *remembered->x, *remembered->y);
+    if (remembered->maximized) gtk_window_maximize(window);
+}
+
 // The window is going: what can stop, stops now, so leaving never waits for a long command's end.
 void onWindowDestroyed(GtkWidget*, gpointer data) {
     auto& environment = *static_cast<ShellEnvironment*>(data);
@@ -92,6 +156,7 @@ int runApplication(int argc, char** argv, const StartOptions& options) {
     webkit_settings_set_enable_developer_extras(settings, options.automation ? TRUE : FALSE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     g_signal_connect(environment.view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+    paintEditorBackground(environment.view);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     environment.window = GTK_WINDOW(window);
@@ -102,8 +167,14 @@ int runApplication(int argc, char** argv, const StartOptions& options) {
     geometry.min_height = kMinHeight;
     gtk_window_set_geometry_hints(environment.window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(environment.view));
+    GeometryKeeper& keeper = environment.keep<GeometryKeeper>();
+    restoreGeometry(environment.window, keeper);
+    g_signal_connect(window, "configure-event", G_CALLBACK(onWindowConfigured), &keeper);
+    g_signal_connect(window, "window-state-event", G_CALLBACK(onWindowState), &keeper);
+    g_signal_connect(window, "destroy", G_CALLBACK(onWindowGoing), &keeper);
     g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), &environment);
     setUp(environment);
+    g_signal_connect(environment.view, "notify::title", G_CALLBACK(onPageTitleChanged), window);
 
     installShellExtensions(environment);
 

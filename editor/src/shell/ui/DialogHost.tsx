@@ -102,27 +102,29 @@ function PromptDialog({ request }: { request: Extract<DialogRequest, { kind: "pr
 }
 
 function CloseDialog({ request }: { request: Extract<DialogRequest, { kind: "close" }> }) {
+  const { title, message, detail, saveLabel, discardLabel, cancelLabel, idPrefix } = request.options;
   const cancel = useRef<HTMLButtonElement>(null);
   useEffect(() => cancel.current?.focus(), []);
   return (
-    <Modal role="alertdialog" labelledBy="close-title" describedBy="close-message" onDismiss={() => request.answer("cancel")}>
+    <Modal role="alertdialog" labelledBy={`${idPrefix}-title`} describedBy={`${idPrefix}-message`} onDismiss={() => request.answer("cancel")}>
       <div className="dialog-heading">
         <span className="dialog-icon" aria-hidden="true">
           <TriangleAlert size={20} />
         </span>
-        <h2 id="close-title">Save changes before closing?</h2>
+        <h2 id={`${idPrefix}-title`}>{title}</h2>
       </div>
-      <p id="close-message">You have unsaved changes. If you close now without saving, they'll be lost.</p>
+      <p id={`${idPrefix}-message`}>{message}</p>
+      {detail && <p className="dialog-detail">{detail}</p>}
       <div className="dialog-actions">
         <button ref={cancel} type="button" className="button" onClick={() => request.answer("cancel")}>
-          Cancel
+          {cancelLabel}
         </button>
         <span className="dialog-actions-spacer" />
         <button type="button" className="button danger-outline" onClick={() => request.answer("discard")}>
-          Don't save
+          {discardLabel}
         </button>
         <button type="button" className="button primary" onClick={() => request.answer("save")}>
-          Save and close
+          {saveLabel}
         </button>
       </div>
     </Modal>

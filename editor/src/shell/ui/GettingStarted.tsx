@@ -57,6 +57,14 @@ export function GettingStarted() {
     }
   };
 
+  // Why a step cannot be taken yet, shown on the step itself rather than leaving it silently dead.
+  const reasonFor = (step: GuideStep, action: (() => void) | null): string | null => {
+    if (step.done) return null;
+    if (step.id === "info" && project.scenes.length === 0) return "Import a 360° photo first.";
+    if (!action) return step.id === "photos" ? "Open the Scenes workspace to import photos." : "Not available in this view yet.";
+    return null;
+  };
+
   return (
     <div className="guide" ref={root}>
       <button
@@ -81,12 +89,13 @@ export function GettingStarted() {
           <ol className="guide-steps">
             {steps.map((step) => {
               const action = actionFor(step);
+              const reason = reasonFor(step, action);
               return (
                 <li key={step.id}>
                   <button
                     type="button"
                     className={`guide-step${step.done ? " done" : ""}${step === next ? " next" : ""}`}
-                    disabled={step.done || !action}
+                    disabled={step.done || !action || !!reason}
                     onClick={() => {
                       setOpen(false);
                       action?.();
@@ -98,9 +107,10 @@ export function GettingStarted() {
                     <span className="guide-text">
                       <span className="guide-title">{step.title}</span>
                       <span className="guide-hint">{step.hint}</span>
+                      {reason && <span className="guide-reason">{reason}</span>}
                     </span>
                     {step === next && <span className="pill">Next</span>}
-                    {!step.done && action && <ChevronRight size={15} className="guide-go" aria-hidden="true" />}
+                    {!step.done && action && !reason && <ChevronRight size={15} className="guide-go" aria-hidden="true" />}
                   </button>
                 </li>
               );

@@ -1,4 +1,4 @@
-import { CircleAlert, CircleCheck, X } from "lucide-react";
+import { CircleAlert, CircleCheck, Info, X } from "lucide-react";
 import { useObservable, useServices } from "../EditorContext";
 
 export function Toasts() {
@@ -7,11 +7,14 @@ export function Toasts() {
   return (
     <div className="toast-region" role="status" aria-live="polite" aria-label="Notifications">
       {toasts.map((toast) => (
-        <div key={toast.id} id={toast.id} className={`toast ${toast.tone === "danger" ? "toast-danger" : ""}`.trim()}>
+        <div key={toast.id} id={toast.id} className={`toast toast-${toast.tone}${toast.tone === "danger" ? " toast-danger" : ""}`}>
           <span className="toast-icon" aria-hidden="true">
-            {toast.tone === "danger" ? <CircleAlert size={18} /> : <CircleCheck size={18} />}
+            {toast.tone === "danger" ? <CircleAlert size={18} /> : toast.tone === "success" ? <CircleCheck size={18} /> : <Info size={18} />}
           </span>
-          <span className="toast-message">{toast.message}</span>
+          {/* Two lines at most; the whole text stays in the element (read aloud) and in its tooltip. */}
+          <span className="toast-message" title={toast.message}>
+            {toast.message}
+          </span>
           <button type="button" className="toast-dismiss" aria-label="Dismiss" title="Dismiss" onClick={() => notifier.dismiss(toast.id)}>
             <X size={14} aria-hidden="true" />
             <span className="visually-hidden">×</span>

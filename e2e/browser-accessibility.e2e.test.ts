@@ -1,0 +1,55 @@
+// Text contrast of the editor in both looks, checked by axe-core in headless Chromium: the first
+// screen, the project browser and an open dialog, at the smallest supported window size.
+import { createRequire } from "node:module";
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchChromium, openEditor, serveWeb, type WebServer } from "./support/browser";
+
+const axeSource = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+
+let server: WebServer;
+let browser: Browser;
+
+beforeAll(async () => {
+  server = await serveWeb();
+  browser = await launchChromium();
+});
+afterAll(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Each element whose text falls short of WCAG AA contrast, with what axe measured.
+async function contrastProblems(page: Page): Promise<string[]> {
+  await page.addScriptTag({ path: axeSource });
+  return page.evaluate(async () => {
+    const axe = (window as unknown as { axe: { run(context: Document, options: object): Promise<{ violations: { nodes: { target: string[]; any: { message: string }[] }[] }[] }> } }).axe;
+    const result = await axe.run(document, { runOnly: { type: "rule", values: ["color-contrast"] }, resultTypes: ["violations"] });
+    return result.violations.flatMap((v) => v.nodes.map((n) => `${n.target.join(" ")}: ${n.any[0]?.message ?? ""}`));
+  });
+}
+
+describe("browser mode: contrast", () => {
+  it.each(["dark", "light"] as const)("meets AA text contrast in the %s look", async (theme) => {
+    const { page, context } = await openEditor(browser, server.url, { colorScheme: theme, viewport: { width: 1024, height: 720 } });
+    try {
+      await page.waitForSelector(".app-shell");
+      expect(await contrastProblems(page)).toEqual([]);
+
+      await page.click('.nav-item:has-text("Projects")');
+      await page.waitForSelector(".project-browser");
+      expect(await contrastProblems(page)).toEqual([]);
+
+      // The guard dialog over unsaved changes, with its three answers.
+      await page.click(".project-title");
+      await page.fill('input[aria-label="Rename project"]', "Contrast check");
+      await page.keyboard.press("Enter");
+      await page.getByRole("button", { name: "New", exact: true }).click();
+      await page.waitForSelector("#confirm-title");
+      await page.waitForTimeout(300); // the dialog's fade-in
+      expect(await contrastProblems(page)).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+});
