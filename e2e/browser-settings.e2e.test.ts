@@ -105,15 +105,45 @@ describe("settings: contact and visitor fields", () => {
   });
 });
 
+// A tour of three scenes in two areas, opened through the browser's file chooser.
+async function openThreeSceneTour(page: Page) {
+  const panorama = { kind: "panorama", dataUrl: "data:image/png;base64,iVBORw0KGgo=" };
+  const tour = {
+    schemaVersion: 1,
+    id: "project-three",
+    name: "Three rooms",
+    createdAt: "2026-01-01T00:00:00.000Z",
+    updatedAt: "2026-01-01T00:00:00.000Z",
+    areas: [{ id: "area-out", name: "Outside" }, { id: "area-in", name: "Inside" }],
+    scenes: [
+      { id: "scene-hall", name: "Hall", areaId: "area-in", panoramaAssetId: "asset-p", hotspots: [] },
+      { id: "scene-yard", name: "Yard", areaId: "area-out", description: " The yard ", panoramaAssetId: "asset-p", hotspots: [] },
+      { id: "scene-shop", name: "Shop", areaId: "area-in", panoramaAssetId: "asset-p", hotspots: [] },
+    ],
+    assets: [{ id: "asset-p", name: "p.png", relativePath: "assets/p.png", ...panorama }],
+    floorplans: [],
+    settings: {},
+  };
+  const chooser = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "Open", exact: true }).click();
+  await (await chooser).setFiles({ name: "three.json", mimeType: "application/json", buffer: Buffer.from(JSON.stringify(tour)) });
+  await page.waitForFunction(() => document.querySelector(".project-title-text")?.textContent === "Three rooms");
+  await page.click('.sidebar .nav-item:has-text("Settings")');
+}
+
 describe("settings: guided tour", () => {
-  it("builds a tour of three stops: add, move, caption, seconds, and asks before one stop per scene", async () => {
-    const { page } = await settings();
+  it("builds a tour of three stops: order, captions, seconds, views, and asks before one stop per scene", async () => {
+    const { page, errors } = await settings();
+    await openThreeSceneTour(page);
     await section(page, "guided");
     await page.getByLabel("Show the “Play tour” button in the exported tour").check();
     expect(await page.locator(".guided-summary").innerText()).toBe("No stops yet");
     await page.getByRole("button", { name: "One stop per scene" }).click();
-    expect(await page.locator(".stop-item").count()).toBe(2);
-    expect(await page.locator(".guided-summary").innerText()).toBe("2 stops · about 16 s");
+    // Area by area: Outside first, then Inside in scene order; the description becomes the caption.
+    const scenesOfStops = () => page.locator(".stop-item select[aria-label^='Scene for stop'] option:checked").allInnerTexts();
+    expect(await scenesOfStops()).toEqual(["Yard", "Hall", "Shop"]);
+    expect(await page.getByLabel("Caption for stop 1").inputValue()).toBe("The yard");
+    expect(await page.locator(".guided-summary").innerText()).toBe("3 stops · about 24 s");
 
     // Replacing existing stops asks first; cancelling keeps them.
     await page.getByLabel("Caption for stop 1").fill("Start at the lobby");
@@ -124,7 +154,6 @@ describe("settings: guided tour", () => {
     await page.getByRole("button", { name: "Replace stops" }).click();
     expect(await page.getByLabel("Caption for stop 1").inputValue()).not.toBe("Start at the lobby");
 
-    // A third stop from the scene viewer's action is not reachable here; a second pass adds it.
     await page.getByLabel("Seconds for stop 2").fill("45");
     await page.getByLabel("Seconds for stop 2").blur();
     await page.getByLabel("Seconds for stop 1").fill("2");
@@ -135,16 +164,19 @@ describe("settings: guided tour", () => {
     expect(await page.getByLabel("Seconds for stop 1").inputValue()).toBe("3");
     await page.getByRole("button", { name: "Move stop 2 up" }).click();
     expect(await page.getByLabel("Seconds for stop 1").inputValue()).toBe("45");
+    expect(await scenesOfStops()).toEqual(["Hall", "Yard", "Shop"]);
     expect(await page.getByRole("button", { name: "Move stop 1 up" }).isDisabled()).toBe(true);
-    await page.getByLabel("Scene for stop 2").selectOption({ label: "Production Floor" });
-    expect(await page.locator(".stop-item").nth(1).locator(".stop-view").innerText()).toBe("Scene's starting view");
-    await page.getByLabel("Caption for stop 2").fill("Machines at work");
+    expect(await page.getByRole("button", { name: "Move stop 3 down" }).isDisabled()).toBe(true);
+    await page.getByLabel("Scene for stop 3").selectOption({ label: "Yard" });
+    expect(await page.locator(".stop-item").nth(2).locator(".stop-view").innerText()).toBe("Scene's starting view");
+    await page.getByLabel("Caption for stop 3").fill("Back outside");
     await page.getByRole("radio", { name: "2 min" }).click();
     await page.getByLabel("Loop — start again from the first stop after the last one").check();
-    expect(await page.locator(".guided-summary").innerText()).toBe("2 stops · about 48 s");
+    expect(await page.locator(".guided-summary").innerText()).toBe("3 stops · about 56 s");
     await page.getByRole("button", { name: "Remove stop 2" }).click();
     expect(await page.locator(".toast .toast-message").allInnerTexts()).toContain("Removed stop 2 from the guided tour");
-    expect(await page.locator(".guided-summary").innerText()).toBe("1 stop · about 45 s");
+    expect(await page.locator(".guided-summary").innerText()).toBe("2 stops · about 53 s");
+    expect(errors).toEqual([]);
   });
 });
 
