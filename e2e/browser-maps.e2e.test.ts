@@ -8,8 +8,11 @@ import { launchChromium, openEditor, serveWeb, type WebServer } from "./support/
 let server: WebServer;
 let browser: Browser;
 const shots = process.env.ORBISK_SHOTS ?? "";
-// A 4 x 2 PNG.
-const PNG = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAIAAAASFvFNAAAAEklEQVR4nGP4z8DAwMDAwMAAAB/kA/1+xQ0MAAAAAElFTkSuQmCC", "base64");
+// A 64 x 32 grey PNG.
+const PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAEAAAAAgCAIAAAAt/+nTAAAATklEQVR4nO3PsQkAIBDAwN9/Mmtrh3EIi0MIZIDLrH2+brigAS1oQAsa0IIGtKABLWhACxrQgga0oAEtaEALGtCCBrSgAS1oQAsa0ILHLmMYsR5ZW2TMAAAAAElFTkSuQmCC",
+  "base64",
+);
 
 beforeAll(async () => {
   server = await serveWeb();
