@@ -103,4 +103,29 @@ describe("maps", () => {
     expect(await page.locator(".toast .toast-message").allInnerTexts()).toContain("Choose a JPG, PNG, or WEBP floorplan image");
     expect(await page.locator(".map-list").count()).toBe(0);
   });
+
+  it("switches to custom maps only once a floor plan is chosen, never for a cancelled chooser", async () => {
+    const { page } = await mapsPage();
+    await page.getByRole("button", { name: "New", exact: true }).click();
+    await page.locator('input[aria-label="Project name"]').waitFor();
+    await page.keyboard.press("Enter");
+    await page.click('.sidebar .nav-item:has-text("Maps")');
+    await page.getByRole("heading", { name: "Map your tour" }).waitFor();
+    let chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "Upload a floor plan" }).click();
+    await (await chooser).setFiles([]);
+    expect(await page.locator(".project-title-text").innerText()).toBe("Untitled VR Tour");
+
+    chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "Upload a floor plan" }).click();
+    await (await chooser).setFiles({ name: "site.png", mimeType: "image/png", buffer: PNG });
+    await page.waitForFunction(() => document.querySelector(".project-title-text")?.textContent === "Untitled VR Tour *");
+    expect(await page.locator(".toast .toast-message").allInnerTexts()).toContain("Imported floorplan site.png");
+    await page.evaluate(() => delete (window as { showSaveFilePicker?: unknown }).showSaveFilePicker);
+    const download = page.waitForEvent("download");
+    await page.keyboard.press("Control+s");
+    const saved = JSON.parse(readFileSync((await (await download).path())!, "utf8"));
+    expect(saved.siteMap.mode).toBe("custom");
+    expect(saved.floorplans).toEqual([{ id: expect.stringMatching(/^floorplan-/), name: "site", assetId: saved.assets[0].id, markers: [] }]);
+  });
 });
