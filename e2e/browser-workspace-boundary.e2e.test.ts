@@ -69,7 +69,7 @@ describe("workspace error boundary", () => {
     await page.click('.sidebar .nav-item:has-text("Scenes")');
     await boundary.waitFor();
     await page.click('.sidebar .nav-item:has-text("Maps")');
-    await page.getByRole("heading", { name: "Maps" }).waitFor();
+    await page.getByRole("region", { name: "Maps" }).waitFor();
 
     // A change to the document draws the workspace again: here it mends it, and undo breaks it again.
     await page.click('.sidebar .nav-item:has-text("Scenes")');

@@ -63,7 +63,9 @@ export function contactLinkFor(contact: Partial<Contact> | null | undefined, cha
   if (value === "") return null;
   switch (channel) {
     case "phone": {
-      const digits = digitsOf(value);
+      // "+44 (0) 20 ..." writes the trunk prefix a caller dials only from inside the country;
+      // after a country code it must not reach the link, or the number does not connect.
+      const digits = digitsOf(value.startsWith("+") ? value.replace(/\(\s*0\s*\)/g, "") : value);
       return digits.length >= 3 ? `tel:${value.startsWith("+") ? "+" : ""}${digits}` : null;
     }
     case "whatsapp": {

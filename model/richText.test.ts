@@ -47,7 +47,8 @@ describe("contactLinks", () => {
         website: "example.com",
       }),
     ).toEqual({
-      phone: "tel:+440207946",
+      // The trunk "(0)" after the country code is not dialled.
+      phone: "tel:+44207946",
       whatsapp: "https://wa.me/491512345678?text=Hi%2C%20I%20saw%20your%20tour%20%26%20liked%20it",
       email: "mailto:sales@example.com",
       location: "https://www.google.com/maps/search/?api=1&query=10%20Downing%20St%2C%20London",
@@ -60,7 +61,16 @@ describe("contactLinks", () => {
   test.each([
     ["phone", "123", "tel:123"],
     ["phone", "1-2", null],
+    ["phone", "12", null],
+    // The trunk "(0)" after a country code is not dialled.
+    ["phone", "+44 (0) 20 7946 0958", "tel:+442079460958"],
+    ["phone", "+44(0)20", "tel:+4420"],
+    // Without a country code the 0 is part of the number.
+    ["phone", "(0) 20 7946", "tel:0207946"],
     ["whatsapp", "123456", "https://wa.me/123456"],
+    ["whatsapp", "12345", null],
+    ["email", "a@b", null],
+    ["location", "Main Street 5", "https://www.google.com/maps/search/?api=1&query=Main%20Street%205"],
     ["email", "a b@c.d", null],
     ["email", "a@b.c", "mailto:a@b.c"],
     ["location", "https://maps.app.goo.gl/xyz", "https://maps.app.goo.gl/xyz"],

@@ -1,0 +1,131 @@
+// The Maps workspace in browser mode: the generated site map and a custom floor plan with pins.
+import { mkdirSync, readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchChromium, openEditor, serveWeb, type WebServer } from "./support/browser";
+
+let server: WebServer;
+let browser: Browser;
+const shots = process.env.ORBISK_SHOTS ?? "";
+// A 64 x 32 grey PNG.
+const PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAEAAAAAgCAIAAAAt/+nTAAAATklEQVR4nO3PsQkAIBDAwN9/Mmtrh3EIi0MIZIDLrH2+brigAS1oQAsa0IIGtKABLWhACxrQgga0oAEtaEALGtCCBrSgAS1oQAsa0ILHLmMYsR5ZW2TMAAAAAElFTkSuQmCC",
+  "base64",
+);
+
+beforeAll(async () => {
+  server = await serveWeb();
+  browser = await launchChromium();
+  if (shots) mkdirSync(shots, { recursive: true });
+});
+afterAll(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function mapsPage(colorScheme: "dark" | "light" = "dark"): Promise<{ page: Page; errors: string[] }> {
+  const opened = await openEditor(browser, server.url, { colorScheme });
+  await opened.page.click('.sidebar .nav-item:has-text("Maps")');
+  await opened.page.waitForSelector(".maps-workspace");
+  return opened;
+}
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+async function seriousViolations(page: Page): Promise<string[]> {
+  if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ content: axeSource });
+  return page.evaluate(async () => {
+    const axe = (window as unknown as { axe: { run(c: string): Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
+    const result = await axe.run(".maps-workspace");
+    return result.violations.filter((v) => v.impact === "critical" || v.impact === "serious").map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  });
+}
+
+describe("maps", () => {
+  it("draws the generated map with its figures and arrows, in the chosen theme", async () => {
+    const { page, errors } = await mapsPage();
+    expect(await page.locator(".maps-figure").allInnerTexts()).toEqual(["1\nArea", "2\nScenes", "2\nConnections", "0\nUnlinked"]);
+    await page.waitForFunction(() => document.querySelectorAll(".site-map-edges > path").length === 2);
+    await page.getByRole("radio", { name: "Paper" }).click();
+    expect(await page.locator(".auto-site-map").getAttribute("class")).toContain("site-map-theme-paper");
+    await page.locator(".site-map-scene").first().click();
+    expect(await page.getByRole("complementary", { name: "Scene inspector" }).innerText()).toContain("Welcome Lobby");
+    if (shots) await page.screenshot({ path: `${shots}/maps-auto-dark.png`, fullPage: true });
+    expect(await seriousViolations(page)).toEqual([]);
+    expect(errors).toEqual([]);
+  });
+
+  it("adds a floor plan, pins scenes by click, and asks before deleting a pin or the map", async () => {
+    const { page, errors } = await mapsPage("light");
+    await page.getByRole("radio", { name: "Custom image" }).click();
+    const chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "Upload a map" }).first().click();
+    await (await chooser).setFiles({ name: "ground.floor.png", mimeType: "image/png", buffer: PNG });
+    await page.waitForSelector(".floorplan-picture img");
+    expect(await page.locator(".toast .toast-message").allInnerTexts()).toContain("Imported floorplan ground.floor.png");
+    expect(await page.locator(".map-list li").innerText()).toContain("ground.floor");
+
+    const picture = page.locator(".floorplan-picture > img");
+    const box = (await picture.boundingBox())!;
+    await page.mouse.click(box.x + box.width * 0.25, box.y + box.height * 0.5);
+    expect(await page.locator(".floorplan-marker").count()).toBe(1);
+    expect(await page.locator(".unplaced .chip").allInnerTexts()).toEqual(["Production Floor"]);
+    await page.locator(".unplaced .chip").click();
+    await page.mouse.click(box.x + box.width * 0.75, box.y + box.height * 0.5);
+    expect(await page.locator(".floorplan-marker").count()).toBe(2);
+    await page.waitForSelector(".floorplan-lines line", { state: "attached" });
+
+    await page.getByRole("radio", { name: "Numbers" }).click();
+    expect(await page.locator(".floorplan-pin .pin-face").allInnerTexts()).toEqual(["01", "02"]);
+    await page.getByRole("switch", { name: "Show compass" }).check();
+    expect(await page.getByRole("slider", { name: "North is 0 degrees - drag to turn" }).count()).toBe(1);
+    if (shots) await page.screenshot({ path: `${shots}/maps-custom-light.png`, fullPage: true });
+    expect(await seriousViolations(page)).toEqual([]);
+
+    await page.getByRole("button", { name: "Delete Production Floor" }).click();
+    expect(await page.locator(".dialog p").innerText()).toBe('Delete floorplan pin "Production Floor"?');
+    await page.getByRole("button", { name: "Delete", exact: true }).click();
+    expect(await page.locator(".floorplan-marker").count()).toBe(1);
+
+    await page.getByRole("button", { name: "Delete ground.floor" }).click();
+    expect(await page.locator(".dialog p").innerText()).toBe('Delete floorplan "ground.floor" and its 1 pin? The underlying image asset is kept in the asset library.');
+    await page.getByRole("button", { name: "Cancel" }).click();
+    expect(await page.locator(".map-list li").count()).toBe(1);
+    expect(errors).toEqual([]);
+  });
+
+  it("refuses a floor plan of another type and adds nothing", async () => {
+    const { page } = await mapsPage();
+    await page.getByRole("radio", { name: "Custom image" }).click();
+    const chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "Upload a map" }).first().click();
+    await (await chooser).setFiles({ name: "plan.gif", mimeType: "image/gif", buffer: PNG });
+    expect(await page.locator(".toast .toast-message").allInnerTexts()).toContain("Choose a JPG, PNG, or WEBP floorplan image");
+    expect(await page.locator(".map-list").count()).toBe(0);
+  });
+
+  it("switches to custom maps only once a floor plan is chosen, never for a cancelled chooser", async () => {
+    const { page } = await mapsPage();
+    await page.getByRole("button", { name: "New", exact: true }).click();
+    await page.locator('input[aria-label="Project name"]').waitFor();
+    await page.keyboard.press("Enter");
+    await page.click('.sidebar .nav-item:has-text("Maps")');
+    await page.getByRole("heading", { name: "Map your tour" }).waitFor();
+    let chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "Upload a floor plan" }).click();
+    await (await chooser).setFiles([]);
+    expect(await page.locator(".project-title-text").innerText()).toBe("Untitled VR Tour");
+
+    chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "Upload a floor plan" }).click();
+    await (await chooser).setFiles({ name: "site.png", mimeType: "image/png", buffer: PNG });
+    await page.waitForFunction(() => document.querySelector(".project-title-text")?.textContent === "Untitled VR Tour *");
+    expect(await page.locator(".toast .toast-message").allInnerTexts()).toContain("Imported floorplan site.png");
+    await page.evaluate(() => delete (window as { showSaveFilePicker?: unknown }).showSaveFilePicker);
+    const download = page.waitForEvent("download");
+    await page.keyboard.press("Control+s");
+    const saved = JSON.parse(readFileSync((await (await download).path())!, "utf8"));
+    expect(saved.siteMap.mode).toBe("custom");
+    expect(saved.floorplans).toEqual([{ id: expect.stringMatching(/^floorplan-/), name: "site", assetId: saved.assets[0].id, markers: [] }]);
+  });
+});
