@@ -1,7 +1,8 @@
 // Panoramas imported in the real window: through the native file dialog the host copies them from
-// their paths, a dropped file goes in chunks; the explorer shows the picture's card, and the
-// scenes survive a save and a new start.
+// their paths, a dropped file goes in raw chunks over the import scheme; the explorer shows the
+// picture's card, and the scenes survive a save and a new start.
 import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -122,29 +123,47 @@ describe("desktop window: panoramas from the native file dialog", () => {
     expect(copiedJpeg && readFileSync(join(projectFolder, "assets", copiedJpeg)).equals(readFileSync(jpeg))).toBe(true);
     expect(copiedWebm && readFileSync(join(projectFolder, "assets", copiedWebm)).equals(readFileSync(webm))).toBe(true);
 
-    // A file dropped on an area travels to the host in chunks (the page holds it, not a path):
-    // 9 MB of picture bytes, so that it takes more than two chunks.
+    // A file dropped on an area travels to the host in raw chunks posted to the import scheme (the
+    // page holds it, not a path): 9 MB of picture bytes, so that it takes more than two chunks.
     const dropped = await a.page.executeAsync<string>(
       `const done = arguments[0];
+       window.importPosts = [];
+       const send = window.fetch;
+       window.fetch = function (input, init) {
+         if (String(input).startsWith("orbisk-import:")) window.importPosts.push(String(input).split("/").pop());
+         return send.apply(this, arguments);
+       };
        const canvas = document.createElement("canvas");
        canvas.width = 1024; canvas.height = 512;
        const context = canvas.getContext("2d");
        context.fillStyle = "#30a050"; context.fillRect(0, 0, 1024, 512);
-       canvas.toBlob((blob) => {
+       canvas.toBlob(async (blob) => {
          const filler = new Uint8Array(9 * 1024 * 1024);
          for (let i = 0; i < filler.length; i++) filler[i] = (i * 131) & 255;
          const file = new File([blob, filler], "Dropped yard.png", { type: "image/png" });
+         const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", await file.arrayBuffer()));
          const transfer = new DataTransfer();
          transfer.items.add(file);
          const zone = document.querySelector("section.area-group");
          zone.dispatchEvent(new DragEvent("drop", { bubbles: true, cancelable: true, dataTransfer: transfer }));
-         done(String(file.size));
+         done([...digest].map((b) => b.toString(16).padStart(2, "0")).join(""));
        }, "image/png");`,
     );
     await expect.poll(() => text(a, ".scene-card.active .scene-card-name"), { timeout: 30_000 }).toBe("Dropped yard");
     const copiedDrop = readdirSync(join(projectFolder, "assets")).find((name) => /^asset-panorama-.+-Dropped_yard\.png$/.test(name));
     expect(copiedDrop).toBeDefined();
-    expect(readFileSync(join(projectFolder, "assets", copiedDrop!)).length).toBe(Number(dropped));
+    expect(createHash("sha256").update(readFileSync(join(projectFolder, "assets", copiedDrop!))).digest("hex")).toBe(dropped);
+    expect(await a.page.execute<string[]>("return window.importPosts")).toEqual(["0", "4194304", "8388608"]);
+
+    // A body for an import the page never began is refused, and nothing is written.
+    const before = readdirSync(join(projectFolder, "assets")).sort();
+    const refusal = await a.page.executeAsync<number>(
+      `const done = arguments[0];
+       fetch("orbisk-import://localhost/import-0123456789abcdef0123456789abcdef/0", { method: "POST", body: new Uint8Array(64) })
+         .then((response) => done(response.status), () => done(-1));`,
+    );
+    expect(refusal).toBe(409);
+    expect(readdirSync(join(projectFolder, "assets")).sort()).toEqual(before);
 
     await clickButton(a, "Save project");
     await expect

@@ -2,7 +2,8 @@
 //   orbisk_bench zip <package folder> [threads]   writes the archive beside the folder
 //   orbisk_bench serve <folder>                    prints the port, serves until stdin closes
 //   orbisk_bench import-path <project.json> <file>     copies the file into the project as the dialog path does
-//   orbisk_bench import-chunks <project.json> <file>   sends it in 4 MiB base64 chunks as the page does
+//   orbisk_bench import-chunks <project.json> <file>   sends it in 4 MiB base64 chunks (the bridge fallback)
+//   orbisk_bench import-raw <project.json> <file>      sends it in 4 MiB raw chunks as the window's import scheme does
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "app/command_registry.hpp"
 #include "core/command_context.hpp"
 #include "core/studio_error.hpp"
+#include "imports/chunked_import.hpp"
 #include "imports/path_import.hpp"
 #include "export/zip_archive.hpp"
 #include "preview/preview_server.hpp"
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
             std::printf("seconds=%.3f peak_rss_kb=%ld archive=%s\n", seconds, usage.ru_maxrss, archive.c_str());
             return 0;
         }
-        if ((mode == "import-path" || mode == "import-chunks") && argc >= 4) {
+        if ((mode == "import-path" || mode == "import-chunks" || mode == "import-raw") && argc >= 4) {
             const std::string project = argv[2];
             const std::string source = argv[3];
             auto started = std::chrono::steady_clock::now();
@@ -71,12 +73,18 @@ int main(int argc, char** argv) {
                     if (!outcome.ok) throw orbisk::StudioError::filesystem(outcome.error);
                     return outcome.value;
                 };
-                const std::string id = call("begin_asset_import", {{"projectPath", project}, {"fileName", "bench-chunks.bin"}})["importId"];
+                const bool raw = mode == "import-raw";
+                const std::string id = call("begin_asset_import", {{"projectPath", project}, {"fileName", raw ? "bench-raw.bin" : "bench-chunks.bin"}})["importId"];
                 std::ifstream in(source, std::ios::binary);
                 std::vector<char> chunk(4 * 1024 * 1024);
                 std::string text;
+                std::uint64_t offset = 0;
                 while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
                     const auto n = static_cast<std::size_t>(in.gcount());
+                    if (raw) {
+                        offset = orbisk::chunkedImports().appendBytes(id, offset, chunk.data(), n);
+                        continue;
+                    }
                     encodeChunk(reinterpret_cast<const unsigned char*>(chunk.data()), n, text);
                     call("append_asset_import", {{"importId", id}, {"base64Chunk", text}});
                 }

@@ -8,6 +8,7 @@
 #include "core/command_table.hpp"
 #include "core/studio_error.hpp"
 #include "imports/chosen_files.hpp"
+#include "imports/chunked_import.hpp"
 #include "imports/path_import.hpp"
 #include "temp_home.hpp"
 
@@ -152,6 +153,29 @@ TEST_F(StreamedImports, ChunkedImportWritesChunksInOrder) {
     EXPECT_EQ(readFile(finished.value["absolutePath"].get<std::string>()), bytes);
     // The id is spent.
     EXPECT_FALSE(run("finish_asset_import", {{"importId", id}}).ok);
+}
+
+// The window's raw chunks (posted to the import scheme) land where the base64 ones would.
+TEST_F(StreamedImports, RawChunksLandInOrderAndStrayOnesAreRefused) {
+    const std::string bytes = pattern(2 * 1000 * 1000 + 7);
+    auto begun = run("begin_asset_import", {{"projectPath", project.string()}, {"fileName", "asset-panorama-1-yard.png"}});
+    ASSERT_TRUE(begun.ok) << begun.error;
+    const std::string id = begun.value["importId"];
+    EXPECT_EQ(begun.value["uploadAddress"], "orbisk-import://localhost/" + id);
+    ChunkedImports& imports = chunkedImports();
+    EXPECT_EQ(imports.appendBytes(id, 0, bytes.data(), 1000000), 1000000u);
+    // Unknown id, a repeated or skipped offset, an oversized chunk: refused, nothing written.
+    EXPECT_THROW(imports.appendBytes("import-unknown", 1000000, bytes.data(), 10), StudioError);
+    EXPECT_THROW(imports.appendBytes(id, 0, bytes.data(), 10), StudioError);
+    EXPECT_THROW(imports.appendBytes(id, 1000001, bytes.data(), 10), StudioError);
+    const std::string tooBig(ChunkedImports::kMaxChunkBytes + 1, 'x');
+    EXPECT_THROW(imports.appendBytes(id, 1000000, tooBig.data(), tooBig.size()), StudioError);
+    EXPECT_EQ(imports.appendBytes(id, 1000000, bytes.data() + 1000000, bytes.size() - 1000000), bytes.size());
+    auto finished = run("finish_asset_import", {{"importId", id}});
+    ASSERT_TRUE(finished.ok) << finished.error;
+    EXPECT_EQ(finished.value["sizeBytes"], bytes.size());
+    EXPECT_EQ(readFile(finished.value["absolutePath"].get<std::string>()), bytes);
+    EXPECT_THROW(imports.appendBytes(id, bytes.size(), bytes.data(), 1), StudioError);
 }
 
 TEST_F(StreamedImports, ChunkedImportRefusesBadChunksAndCancels) {

@@ -1,6 +1,7 @@
 // The one way every editor part brings a file into the project. In the desktop window a file
 // chosen in the native dialog is copied by the host straight from its path; a file the page holds
-// (dropped, or from the page's own chooser) goes to the host in bounded chunks; in a plain
+// (dropped, or from the page's own chooser) goes to the host in bounded chunks, posted as raw
+// bytes to the address the host gives when the import begins; in a plain
 // browser the file becomes a data address inside the document. No path keeps a whole large
 // file in the page's memory.
 import { makeId, type AssetKind } from "../../../model";
@@ -128,14 +129,25 @@ async function copyFromPath(bridge: ShellBridge, source: Extract<MediaSource, { 
   }
 }
 
+// One chunk's raw bytes to the host's import address (desktop window): no base64, no JSON.
+async function postChunk(uploadAddress: string, offset: number, chunk: Blob): Promise<void> {
+  const response = await fetch(`${uploadAddress}/${offset}`, { method: "POST", body: await chunk.arrayBuffer() });
+  if (!response.ok) throw new Error((await response.text().catch(() => "")) || "The file could not be sent to the app");
+}
+
 async function sendInChunks(bridge: ShellBridge, file: Blob, projectPath: string, targetName: string, onBytes: MediaImportTarget["onBytes"]) {
-  const { importId } = (await bridge.invoke("begin_asset_import", { request: { projectPath, fileName: targetName } })) as {
+  const { importId, uploadAddress } = (await bridge.invoke("begin_asset_import", { request: { projectPath, fileName: targetName } })) as {
     importId: string;
+    uploadAddress?: string;
   };
   try {
     for (let offset = 0; offset < file.size; offset += CHUNK_BYTES) {
-      const bytes = new Uint8Array(await file.slice(offset, offset + CHUNK_BYTES).arrayBuffer());
-      await bridge.invoke("append_asset_import", { request: { importId, base64Chunk: bytesToBase64(bytes) } });
+      const chunk = file.slice(offset, offset + CHUNK_BYTES);
+      if (uploadAddress) await postChunk(uploadAddress, offset, chunk);
+      else {
+        const bytes = new Uint8Array(await chunk.arrayBuffer());
+        await bridge.invoke("append_asset_import", { request: { importId, base64Chunk: bytesToBase64(bytes) } });
+      }
       onBytes?.(Math.min(file.size, offset + CHUNK_BYTES), file.size);
     }
     return (await bridge.invoke("finish_asset_import", { request: { importId } })) as ImportedAssetResponse;

@@ -47,6 +47,17 @@ std::uint64_t ChunkedImports::append(const std::string& importId, const std::str
     return upload.received;
 }
 
+std::uint64_t ChunkedImports::appendBytes(const std::string& importId, std::uint64_t offset, const char* data,
+                                          std::size_t size) {
+    std::lock_guard lock(mutex_);
+    Upload& upload = find(importId);
+    if (size > kMaxChunkBytes) throw StudioError::invalidAsset("An import chunk may carry at most 12 MiB");
+    if (offset != upload.received) throw StudioError::invalidAsset("This import chunk is out of order");
+    writeAllBytes(upload.target.fd, data, size);
+    upload.received += size;
+    return upload.received;
+}
+
 ImportedAsset ChunkedImports::finish(const std::string& importId) {
     std::lock_guard lock(mutex_);
     Upload& upload = find(importId);

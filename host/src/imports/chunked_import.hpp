@@ -1,7 +1,9 @@
 #pragma once
 // An import the page sends in bounded base64 chunks (files dropped on the window or picked in the
-// page): begin opens the target, each chunk is decoded and appended at once, finish answers like
-// save_imported_asset. Nothing holds more than one chunk in memory.
+// page): begin opens the target, each chunk is appended at once, finish answers like
+// save_imported_asset. Nothing holds more than one chunk in memory. In the desktop window the page
+// sends each chunk's raw bytes over the import scheme (no base64, no JSON); the base64 chunk
+// command stays for callers without it.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -12,10 +14,14 @@
 
 namespace orbisk {
 
+// orbisk-import://localhost/<import id>/<offset>: where the window's page posts raw chunks.
+inline constexpr const char* kImportScheme = "orbisk-import";
+
 class ChunkedImports {
 public:
     // The largest base64 text one chunk may carry (12 MiB of bytes).
     static constexpr std::size_t kMaxChunkText = 16 * 1024 * 1024;
+    static constexpr std::size_t kMaxChunkBytes = 12 * 1024 * 1024;
     static constexpr std::size_t kMaxOpen = 8;
 
     ~ChunkedImports();
@@ -23,6 +29,9 @@ public:
     std::string begin(const std::string& projectPath, const std::string& fileName);
     // Bytes received so far.
     std::uint64_t append(const std::string& importId, const std::string& base64Chunk);
+    // Raw bytes of the chunk that starts at `offset`, which must be the bytes received so far (a
+    // repeated or skipped chunk is refused, never written in the wrong place).
+    std::uint64_t appendBytes(const std::string& importId, std::uint64_t offset, const char* data, std::size_t size);
     ImportedAsset finish(const std::string& importId);
     // Ends an import that will not finish; its partial file is removed. Unknown ids are ignored.
     void cancel(const std::string& importId);

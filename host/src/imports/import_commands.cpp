@@ -28,8 +28,11 @@ void registerImportCommands(CommandTable& table) {
     table.add({"begin_asset_import", {{"request", begin}}, [](const Json& args) {
                    const Json& r = args["request"];
                    Json out = Json::object();
-                   out["importId"] =
+                   const std::string importId =
                        chunkedImports().begin(r["projectPath"].get<std::string>(), r["fileName"].get<std::string>());
+                   out["importId"] = importId;
+                   // Where the window's page may post the raw chunks instead of append_asset_import.
+                   out["uploadAddress"] = std::string(kImportScheme) + "://localhost/" + importId;
                    return out;
                }});
     table.add({"append_asset_import", {{"request", chunk}}, [](const Json& args) {

@@ -3,6 +3,7 @@
 #include "shell/asset_scheme.hpp"
 #include "shell/close_request.hpp"
 #include "shell/dialog_plugin.hpp"
+#include "shell/import_scheme.hpp"
 #include "shell/process_plugin.hpp"
 #include "shell/updater_plugin.hpp"
 
@@ -14,6 +15,7 @@ void installShellExtensions(ShellEnvironment& environment) {
     installDialogPlugin(environment);
     installCloseRequest(environment);
     installAssetScheme(environment);
+    installImportScheme(environment);
 }
 
 }  // namespace orbisk::shell
