@@ -221,7 +221,7 @@ describe("tour chrome", () => {
       await poll(() => page.isVisible(".floor-minimap")).toBe(true);
       expect(await page.textContent(".floor-minimap-title")).toBe(`${HOSTILE}Ground`);
       const pins = await page.locator(".floor-minimap .floor-plan-pin").evaluateAll((nodes) => nodes.map((n) => [n.getAttribute("aria-label"), n.textContent]));
-      expect(pins).toEqual([[`You are here: ${HOSTILE}Atrium`, "01"], [`Go to ${HOSTILE}Bath pin`, "B"], ["Go to Cellar", "04"]]);
+      expect(pins).toEqual([[`01. You are here: ${HOSTILE}Atrium`, "01"], [`B. Go to ${HOSTILE}Bath pin`, "B"], ["04. Go to Cellar", "04"]]);
       await page.evaluate(() => (window as any).__vrSyncViewHooks.setView({ yaw: 30, pitch: 0 }));
       await poll(() => page.evaluate(() => (document.querySelector(".floor-minimap .floor-plan-radar") as HTMLElement).style.transform)).toBe(
         "translate(-50%, -50%) rotate(120deg)",

@@ -139,12 +139,14 @@ export function createFloorMinimap(deps: MinimapDeps) {
       const isHere = marker.sceneId === current?.id;
       const label = typeof marker.label === "string" && marker.label.trim() !== "" ? marker.label : typeof scene?.name === "string" ? scene.name : "";
       const pin = button(`floor-plan-pin${isHere ? " current" : ""}${style !== "dot" ? ` ${style}` : ""}`, { title: label });
-      pin.setAttribute("aria-label", `${isHere ? "You are here: " : "Go to "}${label}`);
+      const number = mapPinNumber(floor.allMarkers, marker);
+      const thumb = style === "thumbnail" && scene ? deps.thumbnailOf(scene) : "";
+      // A numbered pin's name starts with the number it shows, so speech input can say what it sees.
+      const shownNumber = !thumb && style !== "dot" ? `${number}. ` : "";
+      pin.setAttribute("aria-label", `${shownNumber}${isHere ? "You are here: " : "Go to "}${label}`);
       if (isHere) pin.setAttribute("aria-current", "location");
       pin.style.left = percent(marker.x);
       pin.style.top = percent(marker.y);
-      const number = mapPinNumber(floor.allMarkers, marker);
-      const thumb = style === "thumbnail" && scene ? deps.thumbnailOf(scene) : "";
       if (thumb) {
         const picture = el("img");
         picture.src = thumb;
