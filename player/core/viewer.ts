@@ -34,11 +34,13 @@ export interface Viewer {
   readonly raycaster: ThreeModule.Raycaster;
   maxTextureSize(): number;
   updateCamera(): void;
-  resizeRenderer(): void;
+  /** Fits the drawing buffer to the stage; true when its size changed (the view then needs a draw). */
+  resizeRenderer(): boolean;
   cameraDirection(): [number, number, number];
   showPanoramaTexture(texture: ThreeModule.Texture, assetId: string): void;
   setPendingCrossfade(ms: number): void;
-  stepCrossfade(now: number): void;
+  /** Advances a running crossfade; true while one ran this frame (the frame then needs a draw). */
+  stepCrossfade(now: number): boolean;
   /** Asset ids whose pictures are on a sphere now, including one still fading out. */
   displayedAssetIds(): string[];
   /** Frees a texture the caller no longer needs; one still on a sphere is freed when it leaves it. */
@@ -46,7 +48,10 @@ export interface Viewer {
   preparePanoramaTexture(texture: ThreeModule.Texture): ThreeModule.Texture;
   /** Compiles the panorama sphere's shader ahead of the first picture, and keeps it for the page's life. */
   prepareSphereShader(): void;
-  /** Puts a picture on the GPU now rather than in the next frame's draw. */
+  /**
+   * Puts a still picture on the GPU now rather than in the next frame's draw, and lets go of its decoded
+   * copy: from then on the texture alone holds the picture.
+   */
   uploadTexture(texture: ThreeModule.Texture): void;
   render(): void;
 }
@@ -90,7 +95,9 @@ export function createViewer(options: ViewerOptions): Viewer {
   const renderer = new THREE.WebGLRenderer({
     canvas,
     context: (options.context as WebGL2RenderingContext | undefined) ?? undefined,
-    antialias: true,
+    // The panorama is a filtered texture filling the view: multisampling would only smooth the few
+    // mesh edges, at several times the drawing buffer's memory and fill cost.
+    antialias: false,
   });
   renderer.outputColorSpace = THREE.SRGBColorSpace;
   renderer.xr.enabled = true;
@@ -103,6 +110,7 @@ export function createViewer(options: ViewerOptions): Viewer {
   let drawnWidth = 0;
   let drawnHeight = 0;
   let drawnRatio = 0;
+  let zoomScaleShown = "";
 
   let sharedGeometry: ThreeModule.SphereGeometry | null = null;
   let sphere: PanoramaSphere | null = null;
@@ -111,7 +119,8 @@ export function createViewer(options: ViewerOptions): Viewer {
 
   function geometry(): ThreeModule.SphereGeometry {
     if (sharedGeometry === null) {
-      sharedGeometry = new THREE.SphereGeometry(SPHERE_RADIUS, 96, 48);
+      // 64 x 32 quads keep straight lines straight to well under a pixel; finer only costs vertices.
+      sharedGeometry = new THREE.SphereGeometry(SPHERE_RADIUS, 64, 32);
       // Panorama textures are uploaded without a vertical flip (a flip of a full-size picture is slow),
       // so the sphere reads its pictures upside down instead.
       const uv = sharedGeometry.attributes.uv as ThreeModule.BufferAttribute;
@@ -194,8 +203,8 @@ export function createViewer(options: ViewerOptions): Viewer {
     if (old) removeSphere(old);
   }
 
-  function stepCrossfade(now: number): void {
-    if (!crossfade) return;
+  function stepCrossfade(now: number): boolean {
+    if (!crossfade) return false;
     const t = Math.min(1, (now - crossfade.startedAt) / crossfade.durationMs);
     const { incoming, outgoing } = crossfade;
     incoming.material.opacity = t * t * (3 - 2 * t);
@@ -208,6 +217,7 @@ export function createViewer(options: ViewerOptions): Viewer {
       crossfade = null;
       removeSphere(outgoing);
     }
+    return true;
   }
 
   function cameraDirection(): [number, number, number] {
@@ -224,11 +234,15 @@ export function createViewer(options: ViewerOptions): Viewer {
     const [x, y, z] = cameraDirection();
     camera.lookAt(x * 0.1, y * 0.1, 0.1 + z * 0.1);
     camera.updateProjectionMatrix();
-    const zoomScale = clamp((width / 1440) * (75 / view.fov), 0.55, 1.85);
-    overlay.style.setProperty("--hotspot-zoom-scale", String(zoomScale));
+    // A style write makes the browser recompute the overlay's styles: only when the value changes.
+    const zoomScale = String(clamp((width / 1440) * (75 / view.fov), 0.55, 1.85));
+    if (zoomScale !== zoomScaleShown) {
+      overlay.style.setProperty("--hotspot-zoom-scale", zoomScale);
+      zoomScaleShown = zoomScale;
+    }
   }
 
-  function resizeRenderer(): void {
+  function resizeRenderer(): boolean {
     const ratio = Math.min(window.devicePixelRatio || 1, 1.5);
     const width = Math.max(1, Math.floor(stage.clientWidth));
     const height = Math.max(1, Math.floor(stage.clientHeight));
@@ -237,12 +251,22 @@ export function createViewer(options: ViewerOptions): Viewer {
       drawnRatio = ratio;
       drawnWidth = 0;
     }
-    if (width !== drawnWidth || height !== drawnHeight) {
-      renderer.setSize(width, height, false);
-      drawnWidth = width;
-      drawnHeight = height;
-    }
+    if (width === drawnWidth && height === drawnHeight) return false;
+    renderer.setSize(width, height, false);
+    drawnWidth = width;
+    drawnHeight = height;
     updateCamera();
+    return true;
+  }
+
+  function uploadTexture(texture: ThreeModule.Texture): void {
+    renderer.initTexture(texture);
+    const image = texture.image as { width?: number; height?: number; close?: () => void } | null;
+    if (!image || (typeof HTMLVideoElement !== "undefined" && image instanceof HTMLVideoElement)) return;
+    // The GPU has its copy: the decoded one goes now, not when collected. Its size stays known for the
+    // cache's byte count (and three.js never reads a texture's picture again unless told to upload it).
+    if (typeof ImageBitmap !== "undefined" && image instanceof ImageBitmap) image.close();
+    texture.image = { width: image.width ?? 0, height: image.height ?? 0 };
   }
 
 
@@ -284,7 +308,7 @@ export function createViewer(options: ViewerOptions): Viewer {
     releaseTexture,
     preparePanoramaTexture: (texture) => preparePanoramaTexture(THREE, texture),
     prepareSphereShader,
-    uploadTexture: (texture) => renderer.initTexture(texture),
+    uploadTexture,
     render: () => renderer.render(tourScene, camera),
   };
 }
