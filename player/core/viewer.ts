@@ -14,7 +14,7 @@ export interface ViewState {
 
 interface PanoramaSphere {
   mesh: ThreeModule.Mesh;
-  material: ThreeModule.MeshBasicMaterial;
+  material: ThreeModule.ShaderMaterial;
   texture: ThreeModule.Texture;
   assetId: string;
 }
@@ -67,6 +67,21 @@ export interface ViewerOptions {
 }
 
 const RELEASE_WHEN_HIDDEN = "releaseWhenHidden";
+
+const SPHERE_VERTEX_SHADER = `
+varying vec2 vUv;
+void main() {
+  vUv = uv;
+  gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
+}`;
+
+const SPHERE_FRAGMENT_SHADER = `
+uniform sampler2D map;
+uniform float opacity;
+varying vec2 vUv;
+void main() {
+  gl_FragColor = vec4(texture2D(map, vUv).rgb, opacity);
+}`;
 
 /**
  * Panorama pictures are sRGB, with no mipmaps (they would double a panorama's memory) and linear
@@ -130,19 +145,23 @@ export function createViewer(options: ViewerOptions): Viewer {
     return sharedGeometry;
   }
 
-  function sphereMaterial(texture: ThreeModule.Texture, transparent: boolean): ThreeModule.MeshBasicMaterial {
-    return new THREE.MeshBasicMaterial({
-      map: texture,
+  // The sphere shows its picture's sRGB values as they are: decoding them to linear light in the shader
+  // and encoding them again for the screen (what a standard material does) gives back the same colours
+  // at the cost of two power functions per pixel, most of a software renderer's frame.
+  function sphereMaterial(texture: ThreeModule.Texture, transparent: boolean): ThreeModule.ShaderMaterial {
+    return new THREE.ShaderMaterial({
+      uniforms: { map: { value: texture }, opacity: { value: transparent ? 0 : 1 } },
+      vertexShader: SPHERE_VERTEX_SHADER,
+      fragmentShader: SPHERE_FRAGMENT_SHADER,
       side: THREE.BackSide,
       transparent,
-      opacity: transparent ? 0 : 1,
       depthWrite: !transparent,
     });
   }
 
   // Holds the sphere's shader program: three.js drops a program as soon as no material uses it, which
   // would otherwise happen at every picture change (the old sphere goes before the new one is drawn).
-  let shaderHolder: ThreeModule.MeshBasicMaterial | null = null;
+  let shaderHolder: ThreeModule.ShaderMaterial | null = null;
   function prepareSphereShader(): void {
     if (shaderHolder) return;
     // A one-pixel stand-in with the same texture settings selects the same program; it is never uploaded.
@@ -178,8 +197,7 @@ export function createViewer(options: ViewerOptions): Viewer {
 
   function setSphereTexture(target: PanoramaSphere, texture: ThreeModule.Texture, assetId: string): void {
     const previous = target.texture;
-    target.material.map = texture;
-    target.material.needsUpdate = true;
+    target.material.uniforms.map.value = texture;
     target.texture = texture;
     target.assetId = assetId;
     if (previous !== texture) leaveSphere(previous);
@@ -207,9 +225,9 @@ export function createViewer(options: ViewerOptions): Viewer {
     if (!crossfade) return false;
     const t = Math.min(1, (now - crossfade.startedAt) / crossfade.durationMs);
     const { incoming, outgoing } = crossfade;
-    incoming.material.opacity = t * t * (3 - 2 * t);
+    incoming.material.uniforms.opacity.value = t * t * (3 - 2 * t);
     if (t >= 1) {
-      incoming.material.opacity = 1;
+      incoming.material.uniforms.opacity.value = 1;
       incoming.material.transparent = false;
       incoming.material.depthWrite = true;
       incoming.material.needsUpdate = true;
