@@ -46,7 +46,7 @@ export interface Viewer {
   /** Frees a texture the caller no longer needs; one still on a sphere is freed when it leaves it. */
   releaseTexture(texture: ThreeModule.Texture): void;
   preparePanoramaTexture(texture: ThreeModule.Texture): ThreeModule.Texture;
-  /** Compiles the panorama sphere's shader ahead of the first picture, and keeps it for the page's life. */
+  /** Prepares the panorama sphere's shader ahead of the first picture, and keeps it for the page's life. */
   prepareSphereShader(): void;
   /**
    * Puts a still picture on the GPU now rather than in the next frame's draw, and lets go of its decoded
@@ -168,8 +168,12 @@ export function createViewer(options: ViewerOptions): Viewer {
     const stand = preparePanoramaTexture(THREE, new THREE.DataTexture(new Uint8Array([0, 0, 0, 255]), 1, 1));
     shaderHolder = sphereMaterial(stand, false);
     const holder = new THREE.Scene();
-    holder.add(new THREE.Mesh(geometry(), shaderHolder));
-    renderer.compile(holder, camera, tourScene);
+    const mesh = new THREE.Mesh(geometry(), shaderHolder);
+    mesh.scale.set(-1, 1, 1);
+    holder.add(mesh);
+    // Drawn once, in black on the black canvas, rather than only compiled: a software renderer builds
+    // the program and its pipeline at the first draw, which would otherwise hold up the first picture.
+    renderer.render(holder, camera);
   }
 
   function makeSphere(texture: ThreeModule.Texture, assetId: string, transparent: boolean): PanoramaSphere {
