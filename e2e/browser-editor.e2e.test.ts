@@ -83,7 +83,7 @@ describe("browser mode: layout", () => {
         "Projects", "Scenes", "Assets", "Maps", "Export", "Settings",
       ]);
       expect(await page.locator(".sidebar .nav-item.active").innerText()).toBe("Scenes");
-      expect(await page.locator(".scene-item-name").allInnerTexts()).toEqual(["Welcome Lobby", "Production Floor"]);
+      expect(await page.locator(".scene-card-name").allInnerTexts()).toEqual(["Welcome Lobby", "Production Floor"]);
       await page.screenshot({ path: `/tmp/editor-${theme}.png` });
     }
 
@@ -91,7 +91,7 @@ describe("browser mode: layout", () => {
     // Panes start collapsed; opening one is remembered.
     await page.waitForSelector(".app-shell.nav-collapsed .scenes-grid.explorer-collapsed.properties-collapsed");
     await page.click('button[aria-label="Expand navigation"]');
-    await page.click('button[aria-label="Expand explorer"]');
+    await page.click('button[title="Open project explorer"]');
     await page.getByRole("button", { name: "Switch to light theme" }).click();
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe("light");
     expect(await storageItem(page, "lumora-editor-theme")).toBe("light");
@@ -198,6 +198,28 @@ describe("browser mode: project lifecycle", () => {
     await page.getByRole("button", { name: "Continue" }).click();
     await page.waitForFunction(() => document.querySelector(".project-title-text")?.textContent === "My Tour!");
     expect(await toasts(page)).toContain("Opened browser-saved project");
+  });
+
+  // Tone and visibility come from the action, never from words in a name the author typed.
+  it("keeps the save and rename toasts plain and visible whatever the project is called", async () => {
+    const page = await editor();
+    await withoutSavePicker(page);
+    for (const [name, file] of [["Error Room", "error-room.json"], ["Failover...", "failover.json"]]) {
+      await rename(page, name);
+      await page.waitForFunction((text) => [...document.querySelectorAll(".toast-message")].some((t) => t.textContent === text), `Renamed project to ${name}`);
+      const download = page.waitForEvent("download");
+      await page.keyboard.press("Control+s");
+      expect((await download).suggestedFilename()).toBe(file);
+      await page.waitForFunction((text) => [...document.querySelectorAll(".toast-message")].some((t) => t.textContent === text), `Saved local file ${file}`);
+    }
+    expect(await page.locator(".toast-danger").count()).toBe(0);
+
+    // The project browser counts in the singular for one.
+    await chooseProjectFile(page, "lobby.json", tourFile("Lobby"));
+    await page.waitForFunction(() => document.querySelector(".project-title-text")?.textContent === "Lobby");
+    await page.click('.sidebar .nav-item:has-text("Projects")');
+    expect(await page.locator(".current-card .stat").allInnerTexts()).toEqual(["1 scene", "1 asset"]);
+    expect(await page.locator(".library-card .stat").allInnerTexts()).toEqual(["1 scene", "1 asset"]);
   });
 
   it("reports a cancelled save picker as a failure and stays unsaved", async () => {

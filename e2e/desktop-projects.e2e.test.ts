@@ -50,6 +50,55 @@ describe("desktop window: host spine", () => {
     });
   });
 
+  it("refuses over-deep messages with a plain string and keeps answering", async () => {
+    // Through invoke: the page script or the host refuses; either way a plain string comes back.
+    const deep = await app.page.executeAsync<{ isString: boolean; error: string }>(
+      `const done = arguments[0];
+       let name = "x";
+       for (let i = 0; i < 50000; i += 1) name = [name];
+       window.__SHELL__.invoke("create_project_folder", { name }).then(
+         () => done({ isString: false, error: "resolved" }),
+         (error) => done({ isString: typeof error === "string", error: String(error) }));`,
+    );
+    expect(deep.isString).toBe(true);
+    expect(deep.error).not.toBe("");
+    // The raw channel, so the host's own limit is what answers.
+    const raw = await app.page.executeAsync<string>(
+      `const done = arguments[0];
+       const args = "[".repeat(50000) + "]".repeat(50000);
+       window.webkit.messageHandlers.orbiskShell
+         .postMessage('{"kind":"invoke","command":"get_app_info","args":' + args + "}")
+         .then(done, (error) => done("rejected: " + String(error)));`,
+    );
+    expect(JSON.parse(raw)).toEqual({
+      ok: false,
+      error: "the bridge refused this call: its arguments are nested more than 128 levels deep",
+    });
+    expect(await app.invoke("get_app_info")).toMatchObject({ ok: true, value: { name: "Orbisk Studio" } });
+  });
+
+  it("cancels calls by id and routes progress to its call", async () => {
+    const outcome = await app.page.executeAsync<{ aborted: string; unknown: boolean; after: string; seen: number[] }>(
+      `const done = arguments[0];
+       (async () => {
+         const signal = AbortSignal.abort();
+         const aborted = await window.__SHELL__.invoke("get_app_info", undefined, { signal }).then(() => "resolved", (e) => e);
+         const unknown = await window.__SHELL__.cancel("no-such-call");
+         // Progress events reach the call whose id they carry, and only while it is open.
+         const seen = [];
+         const call = window.__SHELL__.invoke("get_app_info", undefined, { onProgress: (p) => seen.push(p.done) });
+         const report = (id, done) =>
+           window.dispatchEvent(new CustomEvent("orbisk-command-progress", { detail: { id, command: "get_app_info", done, total: 2 } }));
+         report(call.commandId, 1);
+         report("another-call", 5);
+         const after = typeof call.commandId === "string" ? (await call).name : "no id";
+         report(call.commandId, 2);
+         done({ aborted, unknown, after, seen });
+       })();`,
+    );
+    expect(outcome).toEqual({ aborted: "Cancelled", unknown: false, after: "Orbisk Studio", seen: [1] });
+  });
+
   it("creates, lists and deletes a project through the page", async () => {
     // A project saved earlier shows up with its name and scene count.
     const earlier = join(app.projectsRoot, "harbour-walk");

@@ -48,20 +48,22 @@ export function isVideoPanorama(asset: Pick<Asset, "kind" | "mimeType">): boolea
   return asset.kind === "panorama" && typeof asset.mimeType === "string" && asset.mimeType.startsWith("video/");
 }
 
-const DOCUMENT_EXTENSIONS = ["pdf", "doc", "docx", "ppt", "pptx", "xls", "xlsx", "txt", "md"];
-
-/** Asset kind of a dropped or chosen file, or undefined when it cannot be used. */
-export function assetKindForFile(fileName: string, mimeType: string): AssetKind | undefined {
+/**
+ * Asset kind of a dropped or chosen file, or undefined when it cannot be used. Documents are PDFs
+ * and plain text only: what a tour can show safely; anything a browser might run as a page (HTML,
+ * SVG with script) is never taken in.
+ */
+export function assetKindForFile(fileName: string, mimeType: string): Exclude<AssetKind, "panorama" | "floorplan"> | undefined {
   const dot = fileName.lastIndexOf(".");
   const extension = dot >= 0 ? fileName.slice(dot + 1).toLowerCase() : "";
   const type = mimeType.toLowerCase();
   if (extension === "glb" || extension === "gltf" || type.startsWith("model/")) return "object";
+  if (type === "image/svg+xml" || extension === "svg") return undefined;
   if (type.startsWith("image/")) return "image";
   if (type.startsWith("video/")) return "video";
   if (type.startsWith("audio/")) return "audio";
-  if (DOCUMENT_EXTENSIONS.includes(extension) || type === "application/pdf" || type.startsWith("text/")) {
-    return "document";
-  }
+  if (extension === "pdf" || type === "application/pdf") return "document";
+  if (type === "text/plain" || (extension === "txt" && type === "")) return "document";
   return undefined;
 }
 

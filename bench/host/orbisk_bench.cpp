@@ -1,6 +1,8 @@
 // Drives the host's export archive and preview server for the benchmark scripts in bench/.
 //   orbisk_bench zip <package folder> [threads]   writes the archive beside the folder
 //   orbisk_bench serve <folder>                    prints the port, serves until stdin closes
+//   orbisk_bench import-path <project.json> <file>     copies the file into the project as the dialog path does
+//   orbisk_bench import-chunks <project.json> <file>   sends it in 4 MiB base64 chunks as the page does
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,9 +11,37 @@
 #include <iostream>
 #include <string>
 
+#include <fstream>
+#include <vector>
+
+#include "app/command_registry.hpp"
+#include "core/command_context.hpp"
 #include "core/studio_error.hpp"
+#include "imports/path_import.hpp"
 #include "export/zip_archive.hpp"
 #include "preview/preview_server.hpp"
+
+// The page's side of a chunk (btoa), done quickly so that the figure is the host's.
+static void encodeChunk(const unsigned char* bytes, std::size_t size, std::string& out) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    out.resize((size + 2) / 3 * 4);
+    char* write = out.data();
+    std::size_t i = 0;
+    for (; i + 3 <= size; i += 3, write += 4) {
+        const unsigned n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        write[0] = alphabet[n >> 18];
+        write[1] = alphabet[(n >> 12) & 63];
+        write[2] = alphabet[(n >> 6) & 63];
+        write[3] = alphabet[n & 63];
+    }
+    if (i < size) {
+        const unsigned n = (bytes[i] << 16) | (i + 1 < size ? bytes[i + 1] << 8 : 0);
+        write[0] = alphabet[n >> 18];
+        write[1] = alphabet[(n >> 12) & 63];
+        write[2] = i + 1 < size ? alphabet[(n >> 6) & 63] : '=';
+        write[3] = '=';
+    }
+}
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
@@ -24,6 +54,38 @@ int main(int argc, char** argv) {
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
             std::printf("seconds=%.3f peak_rss_kb=%ld archive=%s\n", seconds, usage.ru_maxrss, archive.c_str());
+            return 0;
+        }
+        if ((mode == "import-path" || mode == "import-chunks") && argc >= 4) {
+            const std::string project = argv[2];
+            const std::string source = argv[3];
+            auto started = std::chrono::steady_clock::now();
+            std::uint64_t size = 0;
+            if (mode == "import-path") {
+                orbisk::CommandContext context;
+                size = orbisk::importAssetFromPath(project, source, "bench-path.bin", context).sizeBytes;
+            } else {
+                const orbisk::CommandTable table = orbisk::buildCommandTable();
+                auto call = [&](const char* name, orbisk::Json request) {
+                    auto outcome = table.dispatch(name, {{"request", std::move(request)}});
+                    if (!outcome.ok) throw orbisk::StudioError::filesystem(outcome.error);
+                    return outcome.value;
+                };
+                const std::string id = call("begin_asset_import", {{"projectPath", project}, {"fileName", "bench-chunks.bin"}})["importId"];
+                std::ifstream in(source, std::ios::binary);
+                std::vector<char> chunk(4 * 1024 * 1024);
+                std::string text;
+                while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+                    const auto n = static_cast<std::size_t>(in.gcount());
+                    encodeChunk(reinterpret_cast<const unsigned char*>(chunk.data()), n, text);
+                    call("append_asset_import", {{"importId", id}, {"base64Chunk", text}});
+                }
+                size = call("finish_asset_import", {{"importId", id}})["sizeBytes"];
+            }
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf("seconds=%.3f peak_rss_kb=%ld bytes=%llu\n", seconds, usage.ru_maxrss, static_cast<unsigned long long>(size));
             return 0;
         }
         if (mode == "serve" && argc >= 3) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/app_commands.hpp"
+#include "app/app_commands.hpp"
+#include "app/command_registry.hpp"
 #include "core/command_table.hpp"
 #include "core/studio_error.hpp"
 
@@ -87,4 +88,14 @@ TEST(StudioErrorText, VariantsAndSystemMessages) {
     EXPECT_EQ(StudioError::notJson().text(), "Project file must use a .json extension during the MVP");
     EXPECT_EQ(StudioError::invalidAsset("bad").text(), "Invalid imported asset contents: bad");
     EXPECT_EQ(StudioError::fromErrno(ENOENT).text(), "Filesystem error: No such file or directory (os error 2)");
+}
+
+// Two units claiming one name is a fault found at start-up, never a silent replacement.
+TEST(CommandTable, RegisteringANameTwiceIsAnError) {
+    CommandTable table;
+    table.add({"ping", {}, [](const Json&) { return Json("first"); }});
+    EXPECT_THROW(table.add({"ping", {}, [](const Json&) { return Json("second"); }}), std::logic_error);
+    EXPECT_EQ(table.dispatch("ping", nullptr).value, "first");
+    // The application's own table registers every name once.
+    EXPECT_NO_THROW(buildCommandTable());
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <glib.h>
 
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "shell/command_worker.hpp"
@@ -52,4 +54,99 @@ TEST(CommandWorker, SerialOrderWithoutBlockingTheMainLoop) {
     EXPECT_EQ(replies[3], "2");
     // The main loop ran its timer many times while the slow command held the worker.
     EXPECT_GT(ticksWhileBusy, 5);
+}
+
+namespace {
+
+// Turns the main loop until `done` holds (bounded, so a broken cancel fails instead of hanging).
+template <class Predicate>
+bool turnMainLoopUntil(Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// "long" reports progress and runs until cancelled (at most a minute); "echo" answers at once.
+CommandTable longAndShortCommands(std::atomic<bool>& started) {
+    CommandTable table;
+    table.add({"long", {}, [&started](const Json&, CommandContext& context) {
+                   started = true;
+                   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                   for (std::uint64_t step = 0; std::chrono::steady_clock::now() < deadline; ++step) {
+                       context.throwIfCancelled();
+                       context.progress(step, 0, "working");
+                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                   }
+                   return Json("ran to its end");
+               }});
+    table.add({"echo", {{"n", types::unsignedInteger()}}, [](const Json& args) { return args["n"]; }});
+    return table;
+}
+
+std::string replyText(const CommandOutcome& outcome) { return outcome.ok ? outcome.value.dump() : outcome.error; }
+
+}  // namespace
+
+// A queued call cancelled by id is answered at once; a running one stops at its next check;
+// the calls after it still run, in order.
+TEST(CommandWorker, CancelByIdAnswersQueuedCallsAndStopsTheRunningOne) {
+    std::atomic<bool> started = false;
+    CommandTable table = longAndShortCommands(started);
+    shell::CommandWorker worker(table);
+    std::map<std::string, std::string> replies;
+    std::vector<CommandProgress> progress;
+    auto answer = [&replies](std::string id) { return [&replies, id](CommandOutcome o) { replies[id] = replyText(o); }; };
+
+    worker.submit({"a", "long", nullptr, [&progress](const CommandProgress& p) { progress.push_back(p); }, answer("a")});
+    worker.submit({"b", "echo", Json{{"n", 1}}, nullptr, answer("b")});
+    worker.submit({"c", "echo", Json{{"n", 2}}, nullptr, answer("c")});
+    ASSERT_TRUE(turnMainLoopUntil([&] { return started && !progress.empty(); }));
+
+    EXPECT_TRUE(worker.cancel("b"));
+    EXPECT_FALSE(worker.cancel("no such call"));
+    ASSERT_TRUE(turnMainLoopUntil([&] { return replies.contains("b"); }));
+    EXPECT_EQ(replies["b"], kCancelledText);
+    EXPECT_FALSE(replies.contains("a"));
+
+    EXPECT_TRUE(worker.cancel("a"));
+    ASSERT_TRUE(turnMainLoopUntil([&] { return replies.size() == 3; }));
+    EXPECT_EQ(replies["a"], kCancelledText);
+    EXPECT_EQ(replies["c"], "2");
+    EXPECT_EQ(progress.front().stage, "working");
+    EXPECT_FALSE(worker.cancel("a"));  // answered: nothing left to cancel
+}
+
+// The window closing: stop() cancels the running command and answers every queued call (none is
+// dropped without a reply), and whatever arrives afterwards is answered cancelled without running.
+TEST(CommandWorker, StopCancelsEverythingAndLeavesNoCallUnanswered) {
+    std::atomic<bool> started = false;
+    CommandTable table = longAndShortCommands(started);
+    std::vector<std::string> replies;
+    auto record = [&replies](CommandOutcome outcome) { replies.push_back(replyText(outcome)); };
+    {
+        shell::CommandWorker worker(table);
+        worker.submit("long", nullptr, record);
+        for (int n = 0; n < 3; ++n) worker.submit("echo", Json{{"n", n}}, record);
+        ASSERT_TRUE(turnMainLoopUntil([&] { return started.load(); }));
+
+        worker.stop();  // returns once the long command has seen the cancellation
+        worker.submit("echo", Json{{"n", 9}}, record);
+        ASSERT_TRUE(turnMainLoopUntil([&] { return replies.size() == 5; }));
+    }
+    EXPECT_EQ(replies, std::vector<std::string>(5, kCancelledText));
+}
+
+// A command may report as often as it likes: reports closer than 100 ms apart are dropped, the
+// first and the finishing one never are.
+TEST(CommandContext, ThinsOutReportsButKeepsTheFirstAndTheLast) {
+    std::vector<std::uint64_t> seen;
+    CommandContext context(makeCancelFlag(), [&seen](const CommandProgress& p) { seen.push_back(p.done); });
+    for (std::uint64_t done = 1; done <= 10000; ++done) context.progress(done, 10000);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_LT(seen.size(), 1000u);  // a tight loop takes far less than the 100 s that 1000 reports would need
+    EXPECT_EQ(seen.front(), 1u);
+    EXPECT_EQ(seen.back(), 10000u);
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/command_registry.hpp"
 #include "core/command_table.hpp"
 #include "preview/browser_handoff.hpp"
 #include "preview/handoff_settings.hpp"

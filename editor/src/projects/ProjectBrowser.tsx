@@ -1,8 +1,9 @@
+import "./projects.css";
 import { FolderOpen, HardDrive, Layers, Trash2 } from "lucide-react";
 import { useEditor, useServices } from "../shell/EditorContext";
 import { projectDisplayName } from "../shell/store";
 import { WorkspaceFrame } from "../shell/ui/WorkspaceFrame";
-import { formatUpdatedAt, scenesLabel } from "./projectListFormat";
+import { assetsLabel, formatUpdatedAt, scenesLabel } from "./projectListFormat";
 
 // The managed projects on disk (desktop) or the project kept in this browser (browser mode).
 export function ProjectBrowser() {
@@ -17,11 +18,11 @@ export function ProjectBrowser() {
           <div className="stat-row">
             <span className="stat">
               <Layers size={14} aria-hidden="true" />
-              {project.scenes.length} scenes
+              {scenesLabel(project.scenes.length)}
             </span>
             <span className="stat">
               <HardDrive size={14} aria-hidden="true" />
-              {project.assets.length} assets
+              {assetsLabel(project.assets.length)}
             </span>
           </div>
         </article>
@@ -90,8 +91,8 @@ function BrowserLibrary() {
       <h2 className="card-title">Browser library</h2>
       <p className="current-name">{saved ? projectDisplayName(saved) : "No saved browser project"}</p>
       <div className="stat-row">
-        <span className="stat">{saved ? `${saved.scenes.length} scenes` : "Click Save to add the current project here"}</span>
-        <span className="stat">{saved ? `${saved.assets.length} assets` : "Stored in this browser only"}</span>
+        <span className="stat">{saved ? scenesLabel(saved.scenes.length) : "Click Save to add the current project here"}</span>
+        <span className="stat">{saved ? assetsLabel(saved.assets.length) : "Stored in this browser only"}</span>
       </div>
       <div className="card-actions">
         <button type="button" className="button" disabled={!saved} onClick={() => void lifecycle.openSavedBrowserProject()}>

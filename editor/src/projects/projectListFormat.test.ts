@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatUpdatedAt, scenesLabel } from "./projectListFormat";
+import { assetsLabel, formatUpdatedAt, scenesLabel } from "./projectListFormat";
 
 describe("project list wording", () => {
   it.each([
@@ -7,6 +7,12 @@ describe("project list wording", () => {
     [1, "1 scene"],
     [12, "12 scenes"],
   ])("%i scenes reads %s", (count, text) => expect(scenesLabel(count)).toBe(text));
+
+  it.each([
+    [0, "0 assets"],
+    [1, "1 asset"],
+    [2, "2 assets"],
+  ])("%i assets reads %s", (count, text) => expect(assetsLabel(count)).toBe(text));
 
   it("tells an unknown time, today's time, and older dates apart", () => {
     const now = new Date(2026, 11, 18, 15, 0, 0);

@@ -1,7 +1,12 @@
-// How a project summary reads in the list.
+// How a project and its summary read in the project browser.
+import { plural } from "../shell/words";
 
 export function scenesLabel(count: number): string {
-  return count === 1 ? "1 scene" : `${count} scenes`;
+  return plural(count, "scene");
+}
+
+export function assetsLabel(count: number): string {
+  return plural(count, "asset");
 }
 
 // "updatedAt" is whole seconds since 1970; 0 means the time is unknown.

@@ -1,28 +1,49 @@
 import { useEffect, useRef, useState, type CSSProperties } from "react";
-import { ProjectBrowser } from "../projects/ProjectBrowser";
+import { FEATURES, WORKSPACES } from "../registry";
+import { actionForKey } from "./actions";
 import { EditorProvider, useEditor, useObservable, useServices } from "./EditorContext";
 import { isTypingTarget, keyAction } from "./keyboard";
 import type { EditorServices } from "./services";
 import { DialogHost } from "./ui/DialogHost";
-import { WorkspacePlaceholder } from "./ui/PendingWorkspaces";
 import { ProgressBanner } from "./ui/ProgressBanner";
-import { ScenesWorkspace } from "./ui/ScenesWorkspace";
 import { ShortcutsPanel } from "./ui/ShortcutsPanel";
 import { MobileNav, Sidebar } from "./ui/Sidebar";
 import { Toasts } from "./ui/Toasts";
 import { TopBar } from "./ui/TopBar";
+import { WorkspaceBoundary } from "./ui/WorkspaceBoundary";
+import type { WorkspaceEntry } from "./workspace";
 
-export function App({ services }: { services: EditorServices }) {
+// The workspaces are the registry's unless a caller passes its own (a page that shows the shell
+// with a workspace of its choosing).
+export function App({ services, workspaces = WORKSPACES }: { services: EditorServices; workspaces?: readonly WorkspaceEntry[] }) {
   return (
     <EditorProvider value={services}>
-      <EditorShell />
+      <EditorShell workspaces={workspaces} />
     </EditorProvider>
   );
 }
 
 const started = new WeakSet<EditorServices>();
 
-function EditorShell() {
+// The shown workspace inside its error boundary, which the document's changes reset.
+function ShownWorkspace({ entry }: { entry: WorkspaceEntry }) {
+  const { store } = useServices();
+  const project = useEditor((state) => state.project);
+  const Workspace = entry.component;
+  return (
+    <WorkspaceBoundary
+      label={entry.label}
+      resetKey={project}
+      onBackToProjects={entry.id === "projects" ? undefined : () => store.showWorkspace("projects")}
+    >
+      <Workspace />
+    </WorkspaceBoundary>
+  );
+}
+
+const KEY_ACTIONS = FEATURES.flatMap((feature) => feature.keyActions ?? []);
+
+function EditorShell({ workspaces }: { workspaces: readonly WorkspaceEntry[] }) {
   const services = useServices();
   const { layout, lifecycle, store, dialogs, snapshots, updates, desktop, bridge, hooks } = services;
   const { theme, collapsed } = useObservable(layout);
@@ -77,7 +98,13 @@ function EditorShell() {
         hotspotSelected: !!state.selectedHotspotId,
         placementPending: state.pendingPlacement !== null,
       });
-      if (!action) return;
+      if (!action) {
+        const feature = actionForKey(KEY_ACTIONS, event, state);
+        if (!feature) return;
+        event.preventDefault();
+        store.run(feature, undefined);
+        return;
+      }
       event.preventDefault();
       switch (action) {
         case "save":
@@ -107,6 +134,7 @@ function EditorShell() {
     return () => window.removeEventListener("keydown", onKey);
   }, [dialogs, hooks, lifecycle, store]);
 
+  const shown = workspaces.find((entry) => entry.id === workspace);
   const style = { "--project-primary": primaryColor || "#18181b" } as CSSProperties;
   return (
     <div className={`app-shell${collapsed.nav ? " nav-collapsed" : ""}`} style={style} data-mode={desktop ? "desktop" : "browser"}>
@@ -115,13 +143,7 @@ function EditorShell() {
         <TopBar />
         <MobileNav />
         <main className={`workspace workspace-${workspace}`}>
-          {workspace === "projects" ? (
-            <ProjectBrowser />
-          ) : workspace === "scenes" ? (
-            <ScenesWorkspace />
-          ) : (
-            <WorkspacePlaceholder id={workspace} />
-          )}
+          {shown && <ShownWorkspace key={shown.id} entry={shown} />}
         </main>
       </div>
       <ProgressBanner />

@@ -26,4 +26,5 @@ export const MERGE_WINDOW_MS = 800;
 export const SNAPSHOT_DELAY_MS = 2000;
 export const TOAST_MS = { default: 3200, danger: 6000 } as const;
 
-export type WorkspaceId = "projects" | "scenes" | "assets" | "floorplans" | "export" | "settings" | "help";
+// The workspace ids follow the registry.
+export type { WorkspaceId } from "../registry";

@@ -25,7 +25,8 @@ export interface PromptOptions {
 export type CloseChoice = "cancel" | "discard" | "save";
 
 export type DialogRequest =
-  | { kind: "confirm"; id: number; options: Required<Omit<ConfirmOptions, "tone">> & { tone: DialogTone }; answer(yes: boolean): void }
+  // answer(null): dismissed with Escape or the backdrop, which is neither button.
+  | { kind: "confirm"; id: number; options: Required<Omit<ConfirmOptions, "tone">> & { tone: DialogTone }; answer(yes: boolean | null): void }
   | { kind: "prompt"; id: number; options: PromptOptions & { confirmLabel: string; cancelLabel: string; defaultValue: string }; answer(value: string | null): void }
   | { kind: "close"; id: number; answer(choice: CloseChoice): void };
 
@@ -52,11 +53,17 @@ export class DialogController extends Observable<readonly DialogRequest[]> {
   }
 
   confirm(options: ConfirmOptions): Promise<boolean> {
+    return this.choose(options).then((choice) => choice === "confirm");
+  }
+
+  // For questions whose cancel button is itself a choice ("Keep scenes"): dismissing the dialog
+  // is told apart from choosing that button.
+  choose(options: ConfirmOptions): Promise<"confirm" | "cancel" | "dismiss"> {
     return new Promise((resolve) =>
       this.push({
         kind: "confirm",
         options: { confirmLabel: "Confirm", cancelLabel: "Cancel", tone: "default", ...options },
-        answer: resolve,
+        answer: (yes: boolean | null) => resolve(yes === null ? "dismiss" : yes ? "confirm" : "cancel"),
       }),
     );
   }

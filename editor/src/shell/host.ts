@@ -35,8 +35,26 @@ export interface MessageOptions {
   cancelLabel?: string;
 }
 
+// One report of a long host command (window "orbisk-command-progress" events carry the same).
+export interface CommandProgress {
+  id: string;
+  command: string;
+  done: number;
+  total: number; // 0 when unknown
+  stage?: string;
+}
+
+export interface InvokeOptions {
+  onProgress?: (progress: CommandProgress) => void;
+  // Aborting cancels the call; it then rejects with "Cancelled".
+  signal?: AbortSignal;
+}
+
 export interface ShellBridge {
-  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+  // The desktop shell's promise also carries the call's id for cancel() as `commandId`.
+  invoke(command: string, args?: Record<string, unknown>, options?: InvokeOptions): Promise<unknown>;
+  // Stops a queued call and asks a running one to stop; false when no such call is left.
+  cancel?(commandId: string): Promise<boolean>;
   convertFileSrc(path: string): string;
   dialog: {
     // One path, several paths, or null when the author cancels.

@@ -1,5 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createSampleProject } from "../../../model";
+import { SAMPLE_PATH } from "./constants";
 import { DialogController } from "./dialogs";
+import { renameProject } from "../projects/actions";
+import { EditorStore } from "./store";
 import { Notifier } from "./toasts";
 
 describe("notifier", () => {
@@ -12,9 +16,9 @@ describe("notifier", () => {
 
   it("numbers toasts and removes them after 3200 ms, or 6000 ms for danger", () => {
     const notifier = new Notifier();
-    notifier.notify("Saving project...");
-    notifier.notify("Saved to /p/project.json");
-    notifier.notify("Save failed");
+    notifier.notify("Saving project...", "quiet");
+    notifier.notify("Saved to /p/project.json", "default");
+    notifier.notify("Save failed", "danger");
     expect(notifier.getState().map((t) => [t.id, t.tone])).toEqual([
       ["toast-1", "default"],
       ["toast-2", "danger"],
@@ -25,6 +29,15 @@ describe("notifier", () => {
     expect(notifier.getState().map((t) => t.message)).toEqual(["Save failed"]);
     vi.advanceTimersByTime(2800);
     expect(notifier.getState()).toHaveLength(0);
+  });
+
+  // A name the author typed never changes the tone or hides the toast.
+  it.each(["Error Room", "Failover", "Could not decide", "Wait..."])("shows the rename of a project to %j in the default tone", (name) => {
+    const notifier = new Notifier();
+    const store = new EditorStore({ project: createSampleProject(), projectPath: SAMPLE_PATH }, { notify: notifier.notify });
+    store.run(renameProject, name);
+    expect(notifier.getState().map((t) => [t.message, t.tone])).toEqual([[`Renamed project to ${name}`, "default"]]);
+    expect(store.getState().project.name).toBe(name);
   });
 
   it("dismisses a toast at once", () => {

@@ -1,24 +1,24 @@
-// Which messages become toasts, and in which tone.
+// What the author is told and how: every report names its tone itself. Nothing derives a tone
+// or the choice to show a toast from the words of a message, since those words often hold a
+// name the author typed ("Error Room", "Failover", "Wait...").
 import { TOAST_MS } from "./constants";
 
 export type ToastTone = "default" | "danger";
+
+// "quiet": remembered as the last report (progress such as "Saving project...") but no toast.
+export type NoticeTone = ToastTone | "quiet";
+
+export type Notify = (text: string, tone: NoticeTone) => void;
+
+export interface ToastChoice {
+  text: string;
+  tone: ToastTone;
+}
 
 export interface Toast {
   id: string;
   message: string;
   tone: ToastTone;
-}
-
-// Progress notices ("Saving project...") and the quiet commit messages show no toast.
-export function showsToast(message: string): boolean {
-  return !(message.endsWith("...") || message === "Unsaved changes" || message.startsWith("Updated "));
-}
-
-const DANGER_WORDS = ["fail", "could not", "cannot", "error"];
-
-export function toneForMessage(message: string): ToastTone {
-  const lower = message.toLowerCase();
-  return DANGER_WORDS.some((word) => lower.includes(word)) ? "danger" : "default";
 }
 
 export function toastLifetime(tone: ToastTone): number {

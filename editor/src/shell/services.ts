@@ -1,14 +1,15 @@
 // Builds the editor's services once per page: the store, notifier, dialogs, lifecycle,
 // snapshot timer, layout preferences and the update check.
 import { createSampleProject } from "../../../model";
+import { SELECTION_REPAIRS } from "../registry";
 import { SAMPLE_PATH } from "./constants";
 import { DialogController } from "./dialogs";
 import { shellBridge, type ShellBridge } from "./host";
 import { LayoutPreferences } from "./layout";
-import { ProjectLifecycle } from "./lifecycle";
+import { ProjectLifecycle } from "../projects/lifecycle";
 import { pageStorage, type KeyValueStorage } from "./preferences";
-import { readBrowserProject } from "./projectFiles";
-import { SnapshotScheduler } from "./snapshotScheduler";
+import { readBrowserProject } from "../projects/projectFiles";
+import { SnapshotScheduler } from "../projects/snapshotScheduler";
 import { EditorStore } from "./store";
 import { Notifier } from "./toasts";
 import { OnboardingFlagsStore } from "./onboarding";
@@ -50,7 +51,7 @@ export function createEditorServices(): EditorServices {
       projectPath: SAMPLE_PATH,
       savedBrowserProject: desktop ? null : readBrowserProject(storage),
     },
-    { notify: notifier.notify },
+    { notify: notifier.notify, selectionRepairs: SELECTION_REPAIRS },
   );
   const lifecycle = new ProjectLifecycle({ store, notify: notifier.notify, dialogs, bridge, storage });
   const snapshots = new SnapshotScheduler(store, lifecycle);

@@ -2,8 +2,10 @@
 import { effectiveStartSceneId, touchProject, type TourProject } from "../../../model";
 import { DEFAULT_PROJECT_NAME, type WorkspaceId } from "./constants";
 import type { ProjectSummary } from "./host";
+import type { ActionOutcome, EditorAction, SelectionRepair } from "./actions";
+import type { Notify, ToastChoice } from "./notify";
 import { Observable } from "./observable";
-import { emptyHistory, isIncrementalMessage, recordCommit, redoStep, undoStep, type UndoHistory } from "./undoHistory";
+import { emptyHistory, recordCommit, redoStep, undoStep, type HistoryChoice, type UndoHistory } from "./undoHistory";
 
 export interface ViewPose {
   yaw: number;
@@ -61,8 +63,15 @@ export interface EditorState {
   savedEpoch: number;
 }
 
+// How a committed document enters the history, and what the author is told about it.
+export interface CommitChoice {
+  history: HistoryChoice;
+  toast: ToastChoice | null;
+}
+
 export interface StoreOptions {
-  notify: (message: string) => void;
+  notify: Notify;
+  selectionRepairs?: readonly SelectionRepair[];
   now?: () => number;
   revokeObjectUrl?: (url: string) => void;
 }
@@ -78,11 +87,13 @@ function startScene(project: TourProject): string {
 }
 
 export function projectDisplayName(project: TourProject): string {
-  return project.name?.trim() ? project.name : DEFAULT_PROJECT_NAME;
+  const name: unknown = project.name;
+  return typeof name === "string" && name.trim() ? name : DEFAULT_PROJECT_NAME;
 }
 
 export class EditorStore extends Observable<EditorState> {
-  private readonly notify: (message: string) => void;
+  private readonly notify: Notify;
+  private readonly repairs: SelectionRepair[];
   private readonly now: () => number;
   private readonly revokeObjectUrl: (url: string) => void;
 
@@ -108,6 +119,7 @@ export class EditorStore extends Observable<EditorState> {
       savedEpoch: 0,
     });
     this.notify = options.notify;
+    this.repairs = [...(options.selectionRepairs ?? [])];
     this.now = options.now ?? Date.now;
     this.revokeObjectUrl =
       options.revokeObjectUrl ?? ((url) => (typeof URL.revokeObjectURL === "function" ? URL.revokeObjectURL(url) : undefined));
@@ -117,47 +129,69 @@ export class EditorStore extends Observable<EditorState> {
     this.setState({ ...this.state, ...changes });
   }
 
-  commit = (project: TourProject, message = "Unsaved changes"): void => {
-    const history = recordCommit(this.state.history, this.state.project, isIncrementalMessage(message), this.now());
-    this.patch({ project: touchProject(project), history, unsaved: true });
-    this.notify(message);
+  // Runs an action against the current state; answers whether it changed anything.
+  run = <Args>(action: EditorAction<Args>, args: Args): boolean => {
+    const outcome = action.perform(this.state, args);
+    if (!outcome) return false;
+    this.apply(outcome);
+    return true;
+  };
+
+  // The document-only form of run, for callers that computed the new document themselves.
+  commit = (project: TourProject, choice: CommitChoice): void => {
+    this.apply({ project, history: choice.history, toast: choice.toast });
+  };
+
+  private apply(outcome: ActionOutcome): void {
+    const changes: Partial<EditorState> = { ...outcome.ui };
+    if (outcome.project) {
+      changes.history = recordCommit(this.state.history, this.state.project, outcome.history, this.now());
+      changes.project = touchProject(outcome.project);
+      changes.unsaved = true;
+    }
+    this.patch(changes);
+    if (outcome.toast) this.notify(outcome.toast.text, outcome.toast.tone);
+    else if (outcome.project) this.notify("Unsaved changes", "quiet");
+  }
+
+  // A feature's selection repair after undo and redo; answers its removal.
+  addSelectionRepair = (repair: SelectionRepair): (() => void) => {
+    this.repairs.push(repair);
+    return () => {
+      const index = this.repairs.indexOf(repair);
+      if (index >= 0) this.repairs.splice(index, 1);
+    };
   };
 
   undo = (): void => {
     const step = undoStep(this.state.history, this.state.project);
     if (!step) return;
-    this.patch({ ...this.repairedSelection(step.document), project: step.document, history: step.history, unsaved: true });
-    this.notify("Undid last change");
+    this.restore(step.document, step.history);
+    this.notify("Undid last change", "default");
   };
 
   redo = (): void => {
     const step = redoStep(this.state.history, this.state.project);
     if (!step) return;
-    this.patch({ ...this.repairedSelection(step.document), project: step.document, history: step.history, unsaved: true });
-    this.notify("Redid change");
+    this.restore(step.document, step.history);
+    this.notify("Redid change", "default");
   };
 
-  // After undo or redo the selection may name a scene, hotspot or floor plan that the restored
-  // document does not have; those fall back to what the document does have.
-  private repairedSelection(project: TourProject): Partial<EditorState> {
-    const { activeSceneId, selectedHotspotId, selectedFloorplanId, arrivalPick } = this.state;
-    const scene = activeSceneId ? sceneById(project, activeSceneId) : undefined;
-    const nextSceneId = scene ? activeSceneId : startScene(project);
-    const nextScene = scene ?? sceneById(project, nextSceneId);
-    const hotspotExists = !!selectedHotspotId && !!nextScene?.hotspots?.some((hotspot) => hotspot.id === selectedHotspotId);
-    const floorplanExists =
-      !!selectedFloorplanId && !!project.floorplans?.some((floorplan) => floorplan.id === selectedFloorplanId);
-    const pickScene = arrivalPick ? sceneById(project, arrivalPick.sceneId) : undefined;
-    const pickValid =
-      !!arrivalPick && !!pickScene?.hotspots?.some((hotspot) => hotspot.id === arrivalPick.hotspotId) &&
-      !!sceneById(project, arrivalPick.targetSceneId);
-    return {
-      activeSceneId: nextSceneId,
-      selectedHotspotId: hotspotExists ? selectedHotspotId : null,
-      selectedFloorplanId: floorplanExists ? selectedFloorplanId : null,
-      arrivalPick: pickValid ? arrivalPick : null,
-      pendingPlacement: nextSceneId === activeSceneId ? this.state.pendingPlacement : null,
+  // After undo or redo the selection may name something the restored document does not have.
+  // The shell keeps the active scene, else falls back to the start scene; each feature then
+  // repairs its own selection (registered repairs, in order).
+  private restore(project: TourProject, history: UndoHistory<TourProject>): void {
+    const before = this.state;
+    const kept = before.activeSceneId ? sceneById(project, before.activeSceneId) : undefined;
+    let next: EditorState = {
+      ...before,
+      project,
+      history,
+      unsaved: true,
+      activeSceneId: kept ? before.activeSceneId : startScene(project),
     };
+    for (const repair of this.repairs) next = { ...next, ...repair(project, next, before) };
+    this.setState(next);
   }
 
   openDocument = (project: TourProject, path: string = this.state.projectPath): void => {
@@ -192,7 +226,7 @@ export class EditorStore extends Observable<EditorState> {
       pendingPlacement: null,
       unsaved: true,
     });
-    this.notify("Restored unsaved changes - save to keep them");
+    this.notify("Restored unsaved changes - save to keep them", "default");
   };
 
   // The document became what is on disk (or in the saved file). A document committed while

@@ -1,20 +1,20 @@
-// The notifier: every message an operation reports comes here; some become toasts.
+// The notifier: every report comes here with its tone; all but the quiet ones become toasts.
 import { Observable } from "./observable";
-import { showsToast, toastLifetime, toneForMessage, type Toast, type ToastTone } from "./notify";
+import { toastLifetime, type NoticeTone, type Toast, type ToastTone } from "./notify";
 
 export class Notifier extends Observable<readonly Toast[]> {
   private counter = 0;
   private timers = new Map<string, ReturnType<typeof setTimeout>>();
-  // The last message reported, shown or not (progress notices such as "Saving project...").
+  // The last report, shown or not (progress notices such as "Saving project...").
   lastMessage = "";
 
   constructor() {
     super([]);
   }
 
-  notify = (message: string): void => {
+  notify = (message: string, tone: NoticeTone): void => {
     this.lastMessage = message;
-    if (showsToast(message)) this.toast(message, toneForMessage(message));
+    if (tone !== "quiet") this.toast(message, tone);
   };
 
   toast = (message: string, tone: ToastTone = "default"): string => {

@@ -1,20 +1,27 @@
-// Undo history: two stacks of whole documents. Quick runs of "Updated ..." commits (a drag that
-// commits on every move) collapse into one step, so one undo takes the whole run back.
+// Undo history: two stacks of whole documents. Each commit says how it enters the history: a
+// new step, a merge into the step before when that step carries the same key and came less
+// than the merge window ago (a drag that commits on every move undoes in one step), or no
+// record at all. Nothing here reads the commit's message.
 import { MERGE_WINDOW_MS, UNDO_DEPTH } from "./constants";
+
+export type HistoryChoice = { kind: "push" } | { kind: "merge"; key: string } | { kind: "skip" };
+
+export const PUSH: HistoryChoice = { kind: "push" };
+export const SKIP: HistoryChoice = { kind: "skip" };
+export function mergeBy(key: string): HistoryChoice {
+  return { kind: "merge", key };
+}
 
 export interface UndoHistory<T> {
   undo: readonly T[];
   redo: readonly T[];
   lastCommitAt: number;
-  lastIncremental: boolean;
+  // The merge key of the last recorded commit; null after a plain step, an undo or a redo.
+  lastMergeKey: string | null;
 }
 
 export function emptyHistory<T>(): UndoHistory<T> {
-  return { undo: [], redo: [], lastCommitAt: 0, lastIncremental: false };
-}
-
-export function isIncrementalMessage(message: string): boolean {
-  return message.startsWith("Updated ") || message === "Unsaved changes";
+  return { undo: [], redo: [], lastCommitAt: 0, lastMergeKey: null };
 }
 
 function pushTrimmed<T>(stack: readonly T[], entry: T): T[] {
@@ -23,13 +30,15 @@ function pushTrimmed<T>(stack: readonly T[], entry: T): T[] {
 }
 
 // Records the document a commit is about to replace.
-export function recordCommit<T>(history: UndoHistory<T>, current: T, incremental: boolean, now: number): UndoHistory<T> {
-  const merges = incremental && history.lastIncremental && now - history.lastCommitAt < MERGE_WINDOW_MS;
+export function recordCommit<T>(history: UndoHistory<T>, current: T, choice: HistoryChoice, now: number): UndoHistory<T> {
+  if (choice.kind === "skip") return history;
+  const key = choice.kind === "merge" ? choice.key : null;
+  const merges = key !== null && history.lastMergeKey === key && now - history.lastCommitAt < MERGE_WINDOW_MS;
   return {
     undo: merges ? history.undo : pushTrimmed(history.undo, current),
     redo: [],
     lastCommitAt: now,
-    lastIncremental: incremental,
+    lastMergeKey: key,
   };
 }
 
@@ -43,7 +52,7 @@ export function undoStep<T>(history: UndoHistory<T>, current: T): HistoryStep<T>
   const document = history.undo[history.undo.length - 1];
   return {
     document,
-    history: { undo: history.undo.slice(0, -1), redo: pushTrimmed(history.redo, current), lastCommitAt: 0, lastIncremental: false },
+    history: { undo: history.undo.slice(0, -1), redo: pushTrimmed(history.redo, current), lastCommitAt: 0, lastMergeKey: null },
   };
 }
 
@@ -52,6 +61,6 @@ export function redoStep<T>(history: UndoHistory<T>, current: T): HistoryStep<T>
   const document = history.redo[history.redo.length - 1];
   return {
     document,
-    history: { undo: pushTrimmed(history.undo, current), redo: history.redo.slice(0, -1), lastCommitAt: 0, lastIncremental: false },
+    history: { undo: pushTrimmed(history.undo, current), redo: history.redo.slice(0, -1), lastCommitAt: 0, lastMergeKey: null },
   };
 }

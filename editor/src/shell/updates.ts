@@ -1,5 +1,6 @@
 // The application update: asked once at start-up, installed from the toolbar button.
 import type { ShellBridge, UpdateInfo } from "./host";
+import type { Notify } from "./notify";
 import { Observable } from "./observable";
 
 export interface UpdateState {
@@ -10,7 +11,7 @@ export interface UpdateState {
 export class UpdateController extends Observable<UpdateState> {
   constructor(
     private readonly bridge: ShellBridge | undefined,
-    private readonly notify: (message: string) => void,
+    private readonly notify: Notify,
   ) {
     super({ available: null, installing: false });
   }
@@ -30,12 +31,12 @@ export class UpdateController extends Observable<UpdateState> {
   async install(): Promise<void> {
     if (!this.bridge || !this.state.available || this.state.installing) return;
     this.setState({ ...this.state, installing: true });
-    this.notify("Downloading update...");
+    this.notify("Downloading update...", "quiet");
     try {
       await this.bridge.updater.downloadAndInstall();
       await this.bridge.process.relaunch();
     } catch (error) {
-      this.notify(error instanceof Error && error.message ? error.message : "Update failed");
+      this.notify(error instanceof Error && error.message ? error.message : "Update failed", "danger");
       this.setState({ ...this.state, installing: false });
     }
   }

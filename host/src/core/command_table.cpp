@@ -140,7 +140,8 @@ Json decodeValue(const TypeSpec& type, const Json& value) {
 
 void CommandTable::add(Command command) {
     std::string name = command.name;
-    commands_[name] = std::move(command);
+    if (commands_.contains(name)) throw std::logic_error("command " + name + " is registered twice");
+    commands_.emplace(std::move(name), std::move(command));
 }
 
 const Command* CommandTable::find(const std::string& name) const {
@@ -155,6 +156,11 @@ std::vector<std::string> CommandTable::names() const {
 }
 
 CommandOutcome CommandTable::dispatch(const std::string& name, const Json& rawArguments) const {
+    CommandContext unwatched;
+    return dispatch(name, rawArguments, unwatched);
+}
+
+CommandOutcome CommandTable::dispatch(const std::string& name, const Json& rawArguments, CommandContext& context) const {
     CommandOutcome outcome;
     const Command* command = find(name);
     if (!command) {
@@ -181,8 +187,10 @@ CommandOutcome CommandTable::dispatch(const std::string& name, const Json& rawAr
         }
     }
     try {
-        outcome.value = command->run(decoded);
+        outcome.value = command->run(decoded, context);
         outcome.ok = true;
+    } catch (const CommandCancelled&) {
+        outcome.error = kCancelledText;
     } catch (const StudioError& e) {
         outcome.error = e.text();
     } catch (const std::exception& e) {

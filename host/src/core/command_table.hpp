@@ -7,9 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "core/command_context.hpp"
 
 namespace orbisk {
 
@@ -48,12 +51,30 @@ struct ArgumentSpec {
     TypeRef type;
 };
 
+// The body of a command. It receives the decoded arguments as an object keyed by argument key,
+// throws StudioError on failure and returns the result (null for none). A body that reports
+// progress or can stop early also takes the CommandContext (core/command_context.hpp).
+class CommandBody {
+public:
+    CommandBody() = default;
+    template <class F>
+        requires std::is_invocable_r_v<Json, F&, const Json&, CommandContext&>
+    CommandBody(F body) : run_(std::move(body)) {}
+    template <class F>
+        requires(!std::is_invocable_v<F&, const Json&, CommandContext&> && std::is_invocable_r_v<Json, F&, const Json&>)
+    CommandBody(F body) : run_([body = std::move(body)](const Json& arguments, CommandContext&) mutable { return body(arguments); }) {}
+
+    Json operator()(const Json& arguments, CommandContext& context) const { return run_(arguments, context); }
+    explicit operator bool() const { return static_cast<bool>(run_); }
+
+private:
+    std::function<Json(const Json&, CommandContext&)> run_;
+};
+
 struct Command {
     std::string name;
     std::vector<ArgumentSpec> arguments;
-    // Receives the decoded arguments as an object keyed by argument key.
-    // Throws StudioError on failure; returns the result (null for none).
-    std::function<Json(const Json& arguments)> run;
+    CommandBody run;
 };
 
 // The answer to one call: a JSON value, or the plain error text.
@@ -65,12 +86,16 @@ struct CommandOutcome {
 
 class CommandTable {
 public:
+    // Throws std::logic_error when the name is already registered: two units claiming one name
+    // is a programming fault, found at start-up.
     void add(Command command);
     const Command* find(const std::string& name) const;
     std::vector<std::string> names() const;
 
     // Runs one call as the bridge does: unknown names and undecodable arguments are
-    // refused before any command runs; a StudioError becomes its text.
+    // refused before any command runs; a StudioError becomes its text, a cancellation kCancelledText.
+    CommandOutcome dispatch(const std::string& name, const Json& rawArguments, CommandContext& context) const;
+    // The same with a context nobody watches.
     CommandOutcome dispatch(const std::string& name, const Json& rawArguments) const;
 
 private:
@@ -85,8 +110,5 @@ public:
 
 // The decoded value of one argument against its shape; throws BridgeError with a reason.
 Json decodeValue(const TypeSpec& type, const Json& value);
-
-// The full table the application registers.
-CommandTable buildCommandTable();
 
 }  // namespace orbisk

@@ -1,9 +1,9 @@
 #include "core/content_types.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <utility>
+
+#include "core/text.hpp"
 
 namespace orbisk {
 
@@ -23,8 +23,7 @@ std::string contentTypeFor(const std::string& path) {
         {".pdf", "application/pdf"},            {".glb", "model/gltf-binary"},
         {".gltf", "model/gltf+json"},
     };
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string lower = asciiLower(path);
     for (const auto& [extension, type] : kTypes) {
         std::string_view ext(extension);
         if (lower.size() >= ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0) return type;

@@ -62,48 +62,4 @@ fs::path documentsDir() {
 
 fs::path cacheDir() { return envDir("XDG_CACHE_HOME", homeDir() / ".cache") / identity::kApplicationId; }
 
-bool isValidUtf8(const std::string& s) {
-    std::size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        std::uint32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        else if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > n) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
-        i += len;
-    }
-    return true;
-}
-
-std::string lossyUtf8(const std::string& s) {
-    if (isValidUtf8(s)) return s;
-    std::string out;
-    std::size_t i = 0, n = s.size();
-    while (i < n) {
-        // Take the longest valid sequence starting here, else one replacement character.
-        std::size_t taken = 0;
-        for (std::size_t len = 1; len <= 4 && i + len <= n; ++len) {
-            if (isValidUtf8(s.substr(i, len))) { taken = len; break; }
-        }
-        if (taken) { out.append(s, i, taken); i += taken; }
-        else { out += "\xEF\xBF\xBD"; ++i; }
-    }
-    return out;
-}
-
-std::string pathText(const fs::path& path) { return lossyUtf8(path.string()); }
-
 }  // namespace orbisk

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/studio_error.hpp"
+#include "core/text.hpp"
 #include "core/user_paths.hpp"
 #include "preview/browser_handoff.hpp"
 #include "preview/preview_server.hpp"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/studio_error.hpp"
-#include "core/user_paths.hpp"
+#include "core/text.hpp"
 
 namespace orbisk {
 namespace {

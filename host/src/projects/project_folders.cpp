@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "core/studio_error.hpp"
-#include "core/user_paths.hpp"
+#include "core/text.hpp"
 #include "projects/path_rules.hpp"
 #include "projects/projects_root.hpp"
 

@@ -1,6 +1,7 @@
 #include "projects/projects_root.hpp"
 
 #include "core/studio_error.hpp"
+#include "core/text.hpp"
 #include "core/user_paths.hpp"
 
 namespace fs = std::filesystem;
@@ -20,6 +21,10 @@ fs::path projectsRootDir() {
     fs::create_directories(root, ec);
     if (ec) throw StudioError::fromSystem(ec);
     return root;
+}
+
+void registerProjectsRootCommands(CommandTable& table) {
+    table.add({"get_projects_root_dir", {}, [](const Json&) { return Json(pathText(projectsRootDir())); }});
 }
 
 }  // namespace orbisk

@@ -6,24 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/command_registry.hpp"
 #include "core/app_identity.hpp"
-#include "core/command_table.hpp"
 #include "shell/app_scheme.hpp"
 #include "shell/bridge.hpp"
-#include "shell/command_worker.hpp"
-#include "shell/plugins.hpp"
-#include "shell/process_plugin.hpp"
+#include "shell/main_thread.hpp"
 #include "shell/shell_extensions.hpp"
 
 namespace orbisk::shell {
 namespace {
 
 constexpr int kWidth = 1440, kHeight = 900, kMinWidth = 1024, kMinHeight = 720;
-
-struct MainWindow {
-    GtkWidget* window = nullptr;
-    WebKitWebView* view = nullptr;
-};
 
 // The page may only show the editor; links elsewhere go to the system browser via a command.
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
@@ -41,21 +34,32 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 }
 
 WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession*, gpointer data) {
-    return static_cast<MainWindow*>(data)->view;
+    return static_cast<ShellEnvironment*>(data)->view;
 }
 
 void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, identity::kProductName);
-    webkit_application_info_set_version(info, 1, 3, 4);
+    webkit_application_info_set_version(info, identity::kVersionParts.major, identity::kVersionParts.minor,
+                                        identity::kVersionParts.patch);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(onAutomationCreateWebView), data);
 }
 
 // The set-up step: the window labelled "main" carries the product name as its title.
-void setUp(MainWindow& main) {
-    if (main.window && GTK_IS_WINDOW(main.window)) gtk_window_set_title(GTK_WINDOW(main.window), identity::kProductName);
+void setUp(ShellEnvironment& environment) {
+    if (environment.window && GTK_IS_WINDOW(environment.window)) {
+        gtk_window_set_title(environment.window, identity::kProductName);
+    }
+}
+
+// The window is going: what can stop, stops now, so leaving never waits for a long command's end.
+void onWindowDestroyed(GtkWidget*, gpointer data) {
+    auto& environment = *static_cast<ShellEnvironment*>(data);
+    environment.view = nullptr;  // destroyed with the window; late events find no page
+    environment.worker.cancelAll();
+    gtk_main_quit();
 }
 
 }  // namespace
@@ -68,47 +72,50 @@ int runApplication(int argc, char** argv, const StartOptions& options) {
     g_set_prgname(identity::kApplicationId);
     g_set_application_name(identity::kProductName);
 
-    static const CommandTable table = buildCommandTable();
-    static CommandWorker worker(table);
-    static PluginRegistry plugins;
-    static MainWindow main;
+    ShellEnvironment environment(buildCommandTable());
 
-    WebKitWebContext* context = webkit_web_context_new();
-    registerAppScheme(context);
+    environment.context = webkit_web_context_new();
+    registerAppScheme(environment.context);
     if (options.automation) {
-        webkit_web_context_set_automation_allowed(context, TRUE);
-        g_signal_connect(context, "automation-started", G_CALLBACK(onAutomationStarted), &main);
+        webkit_web_context_set_automation_allowed(environment.context, TRUE);
+        g_signal_connect(environment.context, "automation-started", G_CALLBACK(onAutomationStarted), &environment);
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    installBridge(content, worker, plugins);
+    installBridge(content, environment);
 
-    main.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                             "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
-    WebKitSettings* settings = webkit_web_view_get_settings(main.view);
+    environment.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", environment.context,
+                                                    "user-content-manager", content, "is-controlled-by-automation",
+                                                    options.automation ? TRUE : FALSE, nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(environment.view);
     webkit_settings_set_enable_webgl(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, options.automation ? TRUE : FALSE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-    g_signal_connect(main.view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+    g_signal_connect(environment.view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
 
-    main.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_widget_set_name(main.window, "main");
-    gtk_window_set_default_size(GTK_WINDOW(main.window), kWidth, kHeight);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    environment.window = GTK_WINDOW(window);
+    gtk_widget_set_name(window, "main");
+    gtk_window_set_default_size(environment.window, kWidth, kHeight);
     GdkGeometry geometry{};
     geometry.min_width = kMinWidth;
     geometry.min_height = kMinHeight;
-    gtk_window_set_geometry_hints(GTK_WINDOW(main.window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
-    gtk_container_add(GTK_CONTAINER(main.window), GTK_WIDGET(main.view));
-    g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-    setUp(main);
+    gtk_window_set_geometry_hints(environment.window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(environment.view));
+    g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), &environment);
+    setUp(environment);
 
-    ShellEnvironment environment{GTK_WINDOW(main.window), main.view, context, &plugins};
     installShellExtensions(environment);
 
-    webkit_web_view_load_uri(main.view, kStartPage);
-    gtk_widget_show_all(main.window);
+    webkit_web_view_load_uri(environment.view, kStartPage);
+    gtk_widget_show_all(window);
     gtk_main();
-    return applicationExitCode();
+
+    // The window is gone and the worker cancelled; wait for the running body, then hand out the
+    // replies it and the cancelled calls left, so none is held past the end.
+    environment.worker.stop();
+    runPostedWork();
+    return environment.exitCode;
 }
 
 }  // namespace orbisk::shell

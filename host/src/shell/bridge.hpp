@@ -1,15 +1,14 @@
 #pragma once
-// The command bridge between the page and the host: window.__SHELL__ in the page,
-// one script message channel with replies underneath.
+// The command bridge between the page and the host: window.__SHELL__ in the page (bridge_script.js),
+// one script message channel with replies underneath. Messages are read by bridge_request.
 #include <webkit2/webkit2.h>
 
-#include "shell/command_worker.hpp"
-#include "shell/plugins.hpp"
+#include "shell/shell_environment.hpp"
 
 namespace orbisk::shell {
 
-// Adds the page script and the reply channel to the content manager.
-// The worker and plug-ins must outlive the web view.
-void installBridge(WebKitUserContentManager* manager, CommandWorker& worker, const PluginRegistry& plugins);
+// Adds the page script and the reply channel to the content manager. Commands go to the
+// environment's worker, plug-in calls to its registry, progress events to its view.
+void installBridge(WebKitUserContentManager* manager, ShellEnvironment& environment);
 
 }  // namespace orbisk::shell

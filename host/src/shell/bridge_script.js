@@ -1,7 +1,14 @@
 // Injected into the editor page before its own scripts: the one global the editor talks to.
 //
 // window.__SHELL__ (every promise rejects with a plain string):
-//   invoke(command, args?) -> Promise<result>          a host command
+//   invoke(command, args?, options?) -> Promise<result> a host command; the promise carries its call id
+//       as .commandId. options: {onProgress?(detail), signal?: AbortSignal}. A long command reports
+//       window "orbisk-command-progress" events, detail {id, command, done, total, stage?} (units the
+//       command's own, total 0 if unknown); onProgress gets this call's. Aborting the signal is cancel().
+//       A cancelled call rejects with "Cancelled"; closing the window cancels every call. Arguments
+//       nested more than 128 levels deep, or a call over 1 GiB as JSON, are refused with a plain message.
+//   cancel(commandId) -> Promise<boolean>              stops a queued call at once and asks a running one
+//       to stop (a command that cannot stop early runs to its end); false when no such call is left
 //   convertFileSrc(path) -> string                     a web-view address for a local file
 //   dialog.open({title?, multiple = false, directory = false, defaultPath?,
 //                filters? = [{name, extensions: ["json"]}]})
@@ -28,13 +35,42 @@
 (() => {
   if (window.__SHELL__) return;
   const channel = window.webkit.messageHandlers.orbiskShell;
-  const send = (message) =>
-    channel.postMessage(JSON.stringify(message)).then((text) => {
-      const reply = JSON.parse(text);
+  const send = (message) => {
+    let text;
+    try {
+      text = JSON.stringify(message);
+    } catch (error) {
+      return Promise.reject("the bridge could not send this call: " + String(error && error.message ? error.message : error));
+    }
+    return channel.postMessage(text).then((answer) => {
+      const reply = JSON.parse(answer);
       // Failures arrive as plain strings, never as script error objects.
       if (!reply.ok) return Promise.reject(reply.error);
       return reply.value === undefined ? null : reply.value;
     });
+  };
+  // Call ids are unique for this page, so a cancel never reaches another page's call.
+  const pageKey = Math.random().toString(36).slice(2, 10);
+  let lastCall = 0;
+  const cancel = (commandId) => send({ kind: "cancel", id: String(commandId) });
+  const invoke = (command, args, options) => {
+    const id = pageKey + "-" + ++lastCall;
+    const { onProgress, signal } = options ?? {};
+    if (signal?.aborted) return Object.assign(Promise.reject("Cancelled"), { commandId: id });
+    const onEvent = (event) => {
+      if (event.detail?.id === id) onProgress(event.detail);
+    };
+    const onAbort = () => cancel(id).catch(() => {});
+    if (typeof onProgress === "function") window.addEventListener("orbisk-command-progress", onEvent);
+    signal?.addEventListener("abort", onAbort);
+    const done = () => {
+      window.removeEventListener("orbisk-command-progress", onEvent);
+      signal?.removeEventListener("abort", onAbort);
+    };
+    const call = send({ kind: "invoke", id, command: String(command), args: args ?? null });
+    call.then(done, done);
+    return Object.assign(call, { commandId: id });
+  };
   const plugin = (group, operation) => (args) => send({ kind: "plugin", group, operation, args: args ?? null });
   // message("text", {title}) and message({message, title}) alike; a text second argument is the title.
   const messageBox = (operation) => (message, options) => {
@@ -58,7 +94,8 @@
   });
   const encodePath = (path) => String(path).split("/").map(encodeURIComponent).join("/");
   window.__SHELL__ = Object.freeze({
-    invoke: (command, args) => send({ kind: "invoke", command: String(command), args: args ?? null }),
+    invoke,
+    cancel,
     convertFileSrc: (path) => {
       const text = encodePath(path);
       return "orbisk-asset://localhost" + (text.startsWith("/") ? text : "/" + text);

@@ -1,55 +1,107 @@
 #include "shell/command_worker.hpp"
 
-#include <glib.h>
+#include "shell/main_thread.hpp"
 
 namespace orbisk::shell {
-namespace {
 
-struct Delivery {
-    CommandWorker::Done done;
-    CommandOutcome outcome;
-};
+CommandWorker::CommandWorker(const CommandTable& table) : CommandWorker(table, postToMainThread) {}
 
-gboolean deliver(gpointer data) {
-    auto* delivery = static_cast<Delivery*>(data);
-    delivery->done(std::move(delivery->outcome));
-    delete delivery;
-    return G_SOURCE_REMOVE;
-}
+CommandWorker::CommandWorker(const CommandTable& table, Post post)
+    : table_(table), post_(std::move(post)), thread_([this] { loop(); }) {}
 
-}  // namespace
+CommandWorker::~CommandWorker() { stop(); }
 
-CommandWorker::CommandWorker(const CommandTable& table) : table_(table), thread_([this] { loop(); }) {}
-
-CommandWorker::~CommandWorker() {
+void CommandWorker::stop() {
+    cancelAll();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
+}
+
+void CommandWorker::answerCancelled(Done done) {
+    post_([done = std::move(done)] { done(CommandOutcome{false, nullptr, kCancelledText}); });
+}
+
+void CommandWorker::submit(Call call) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!closing_) {
+            calls_.push_back(std::move(call));
+            wake_.notify_one();
+            return;
+        }
+    }
+    answerCancelled(std::move(call.done));
 }
 
 void CommandWorker::submit(std::string command, Json arguments, Done done) {
+    submit(Call{"", std::move(command), std::move(arguments), nullptr, std::move(done)});
+}
+
+bool CommandWorker::cancel(const std::string& id) {
+    if (id.empty()) return false;
+    std::deque<Call> dropped;
+    bool found = false;
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({std::move(command), std::move(arguments), std::move(done)});
+        for (auto it = calls_.begin(); it != calls_.end();) {
+            if (it->id == id) {
+                dropped.push_back(std::move(*it));
+                it = calls_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (runningCancel_ && runningId_ == id) {
+            runningCancel_->store(true);
+            found = true;
+        }
     }
-    wake_.notify_one();
+    for (Call& call : dropped) answerCancelled(std::move(call.done));
+    return found || !dropped.empty();
+}
+
+void CommandWorker::cancelAll() {
+    std::deque<Call> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+        dropped.swap(calls_);
+        if (runningCancel_) runningCancel_->store(true);
+    }
+    for (Call& call : dropped) answerCancelled(std::move(call.done));
 }
 
 void CommandWorker::loop() {
     for (;;) {
-        Job job;
+        Call call;
+        CancelFlag cancel = makeCancelFlag();
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            wake_.wait(lock, [this] { return stopping_ || !calls_.empty(); });
+            if (calls_.empty()) return;  // stopping, and cancelAll() emptied the queue
+            call = std::move(calls_.front());
+            calls_.pop_front();
+            runningId_ = call.id;
+            runningCancel_ = cancel;
         }
-        auto* delivery = new Delivery{std::move(job.done), table_.dispatch(job.command, job.arguments)};
-        g_idle_add_full(G_PRIORITY_DEFAULT, deliver, delivery, nullptr);
+        CommandContext::Report report;
+        if (call.progress) {
+            report = [this, progress = call.progress](const CommandProgress& step) {
+                post_([progress, step] { progress(step); });
+            };
+        }
+        CommandContext context(cancel, std::move(report));
+        CommandOutcome outcome = table_.dispatch(call.command, call.arguments, context);
+        {
+            std::lock_guard lock(mutex_);
+            runningId_.clear();
+            runningCancel_.reset();
+        }
+        post_([done = std::move(call.done), outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
     }
 }
 

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "core/app_identity.hpp"
-#include "core/user_paths.hpp"
+#include "core/text.hpp"
+#include "imports/chosen_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -114,6 +115,7 @@ void applyDefaultPath(GtkFileChooser* chooser, const Json& options, bool saving)
 struct FileRequest {
     PluginReply reply;
     bool many;  // answer with a list
+    bool opening;  // an open dialog: its files may be imported by path
 };
 
 void onFileResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
@@ -124,6 +126,7 @@ void onFileResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
         Json paths = Json::array();
         for (GSList* item = names; item; item = item->next) {
             paths.push_back(pathText(fs::path(static_cast<const char*>(item->data))));
+            if (request->opening) rememberChosenFile(paths.back().get<std::string>());
         }
         g_slist_free_full(names, g_free);
         if (!paths.empty()) value = request->many ? paths : paths[0];
@@ -132,9 +135,9 @@ void onFileResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
     g_object_unref(dialog);
 }
 
-void showFileChooser(GtkFileChooserNative* chooser, PluginReply reply, bool many) {
+void showFileChooser(GtkFileChooserNative* chooser, PluginReply reply, bool many, bool opening) {
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    auto* request = new FileRequest{std::move(reply), many};
+    auto* request = new FileRequest{std::move(reply), many, opening};
     g_signal_connect(chooser, "response", G_CALLBACK(onFileResponse), request);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
@@ -203,7 +206,7 @@ void showMessage(GtkWindow* parent, const Json& options, Question question, Plug
 
 void installDialogPlugin(ShellEnvironment& environment) {
     GtkWindow* parent = environment.window;
-    PluginRegistry& plugins = *environment.plugins;
+    PluginRegistry& plugins = environment.plugins;
 
     plugins.add("dialog", "open", [parent](const Json& arguments, PluginReply reply) {
         Json options;
@@ -219,7 +222,7 @@ void installDialogPlugin(ShellEnvironment& environment) {
         gtk_file_chooser_set_local_only(files, TRUE);
         if (!folder) addFilters(files, options["filters"]);
         applyDefaultPath(files, options, false);
-        showFileChooser(chooser, std::move(reply), multiple);
+        showFileChooser(chooser, std::move(reply), multiple, !folder);
     });
 
     plugins.add("dialog", "save", [parent](const Json& arguments, PluginReply reply) {
@@ -232,7 +235,7 @@ void installDialogPlugin(ShellEnvironment& environment) {
         gtk_file_chooser_set_local_only(files, TRUE);
         addFilters(files, options["filters"]);
         applyDefaultPath(files, options, true);
-        showFileChooser(chooser, std::move(reply), false);
+        showFileChooser(chooser, std::move(reply), false, false);
     });
 
     struct Box {

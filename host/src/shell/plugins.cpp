@@ -1,9 +1,13 @@
 #include "shell/plugins.hpp"
 
+#include <stdexcept>
+
 namespace orbisk::shell {
 
 void PluginRegistry::add(const std::string& group, const std::string& operation, PluginOperation run) {
-    operations_[group + "." + operation] = std::move(run);
+    const std::string name = group + "." + operation;
+    if (operations_.contains(name)) throw std::logic_error("plugin operation " + name + " is registered twice");
+    operations_.emplace(name, std::move(run));
 }
 
 void PluginRegistry::call(const std::string& group, const std::string& operation, const Json& arguments,

@@ -14,6 +14,7 @@ using PluginOperation = std::function<void(const Json& arguments, PluginReply re
 
 class PluginRegistry {
 public:
+    // Throws std::logic_error when group.operation is already registered.
     void add(const std::string& group, const std::string& operation, PluginOperation run);
     // Unknown operations answer with an error; the page's promise rejects with its text.
     void call(const std::string& group, const std::string& operation, const Json& arguments, PluginReply reply) const;

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "shell/main_thread.hpp"
 #include "updater/updater.hpp"
 
 namespace orbisk::shell {
 namespace {
-
-int exitCode = 0;
 
 // The arguments this process was started with, so a restart keeps them (--automation, say).
 std::vector<std::string> startArguments() {
@@ -30,25 +29,20 @@ std::vector<std::string> startArguments() {
 
 }  // namespace
 
-void quitApplication(GtkWindow* window, int code) {
-    exitCode = code;
+void quitApplication(ShellEnvironment& environment, int code) {
+    environment.exitCode = code;
     // Deferred, so the reply to the page goes out before the window and its web view go away.
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-            auto* widget = static_cast<GtkWidget*>(data);
-            if (GTK_IS_WIDGET(widget)) gtk_widget_destroy(widget);  // "destroy" ends the main loop
-            else gtk_main_quit();
-            g_object_unref(widget);
-            return G_SOURCE_REMOVE;
-        },
-        g_object_ref(window));
+    GtkWidget* widget = GTK_WIDGET(g_object_ref(environment.window));
+    postToMainThread([widget] {
+        if (GTK_IS_WIDGET(widget)) gtk_widget_destroy(widget);  // "destroy" ends the main loop
+        else gtk_main_quit();
+        g_object_unref(widget);
+    });
 }
 
-int applicationExitCode() { return exitCode; }
-
 void installProcessPlugin(ShellEnvironment& environment) {
-    GtkWindow* window = environment.window;
-    environment.plugins->add("process", "exit", [window](const Json& arguments, PluginReply reply) {
+    ShellEnvironment* env = &environment;
+    environment.plugins.add("process", "exit", [env](const Json& arguments, PluginReply reply) {
         Json code = arguments.is_object() ? arguments.value("code", Json(0)) : Json(0);
         if (code.is_null()) code = 0;
         if (!code.is_number_integer() || code.get<std::int64_t>() < std::numeric_limits<int>::min() ||
@@ -57,13 +51,13 @@ void installProcessPlugin(ShellEnvironment& environment) {
             return;
         }
         reply(CommandOutcome{true, nullptr, ""});
-        quitApplication(window, code.get<int>());
+        quitApplication(*env, code.get<int>());
     });
 
     // Taken at start-up: once an update has replaced the file, /proc/self/exe names a deleted inode.
     const std::string self = updater::currentExecutablePath().string();
     std::vector<std::string> arguments = startArguments();
-    environment.plugins->add("process", "relaunch", [window, self, arguments](const Json&, PluginReply reply) {
+    environment.plugins.add("process", "relaunch", [env, self, arguments](const Json&, PluginReply reply) {
         if (self.empty()) {
             reply(CommandOutcome{false, nullptr, "The application could not find its own executable"});
             return;
@@ -82,7 +76,7 @@ void installProcessPlugin(ShellEnvironment& environment) {
             return;
         }
         reply(CommandOutcome{true, nullptr, ""});
-        quitApplication(window, 0);
+        quitApplication(*env, 0);
     });
 }
 

@@ -8,9 +8,6 @@ void installProcessPlugin(ShellEnvironment& environment);
 
 // Ends the application cleanly once the current callback has returned: the main window is destroyed,
 // which ends the main loop, and runApplication then returns code.
-void quitApplication(GtkWindow* window, int code);
-
-// The code runApplication returns: 0 unless quitApplication asked for another.
-int applicationExitCode();
+void quitApplication(ShellEnvironment& environment, int code);
 
 }  // namespace orbisk::shell

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "core/app_identity.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/page_events.hpp"
 #include "updater/update_error.hpp"
 #include "updater/updater.hpp"
 
@@ -19,28 +21,15 @@ namespace {
 
 using namespace orbisk::updater;
 
-// Touched on the main thread only.
+// Kept by the shell environment; touched on the main thread only.
 struct UpdaterState {
-    WebKitWebView* view = nullptr;
+    ShellEnvironment* environment = nullptr;
     fs::path executable;
     bool testHooks = false;
     bool busy = false;
     std::optional<UpdateOffer> offer;
     std::optional<fs::path> downloaded;  // verified, waiting for install
 };
-
-UpdaterState state;
-
-// Runs work on the main thread later (from any thread).
-void onMainThread(std::function<void()> work) {
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(work)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
 
 Json offerJson(const UpdateOffer& offer) {
     Json value = Json::object();
@@ -52,16 +41,14 @@ Json offerJson(const UpdateOffer& offer) {
 }
 
 // window "orbisk-update-progress" events with {downloaded, total} (total 0 when the server did not say).
-ProgressFn progressEvents() {
+ProgressFn progressEvents(UpdaterState& state) {
     auto last = std::make_shared<std::chrono::steady_clock::time_point>();
-    return [last](std::uint64_t received, std::uint64_t total) {
+    return [last, &state](std::uint64_t received, std::uint64_t total) {
         auto now = std::chrono::steady_clock::now();
         if (received != total && now - *last < std::chrono::milliseconds(100)) return;
         *last = now;
-        onMainThread([received, total] {
-            const std::string script = "window.dispatchEvent(new CustomEvent('orbisk-update-progress', {detail: {downloaded: " +
-                                       std::to_string(received) + ", total: " + std::to_string(total) + "}}));";
-            webkit_web_view_evaluate_javascript(state.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        postToMainThread([received, total, &state] {
+            dispatchPageEvent(state.environment->view, "orbisk-update-progress", Json{{"downloaded", received}, {"total", total}});
         });
     };
 }
@@ -74,14 +61,14 @@ struct Result {
 
 // One step of the update on a thread of its own; finish runs on the main thread with the result or
 // the failure's text. Only one runs at a time.
-void runStep(PluginReply reply, std::function<Result(const UpdaterConfig&)> step,
+void runStep(UpdaterState& state, PluginReply reply, std::function<Result(const UpdaterConfig&)> step,
              std::function<Json(const Result&)> finish) {
     if (state.busy) {
         reply(CommandOutcome{false, nullptr, "An update is already being downloaded or installed"});
         return;
     }
     state.busy = true;
-    std::thread([reply = std::move(reply), step = std::move(step), finish = std::move(finish),
+    std::thread([&state, reply = std::move(reply), step = std::move(step), finish = std::move(finish),
                  executable = state.executable, hooks = state.testHooks]() mutable {
         std::optional<Result> result;
         std::string error;
@@ -92,7 +79,7 @@ void runStep(PluginReply reply, std::function<Result(const UpdaterConfig&)> step
         } catch (...) {
             error = "Update failed";
         }
-        onMainThread([reply = std::move(reply), finish = std::move(finish), result = std::move(result), error]() {
+        postToMainThread([&state, reply = std::move(reply), finish = std::move(finish), result = std::move(result), error]() {
             state.busy = false;
             if (!result) {
                 reply(CommandOutcome{false, nullptr, error});
@@ -116,44 +103,45 @@ UpdateOffer offerOrCheck(const UpdaterConfig& config, const std::optional<Update
 }  // namespace
 
 void installUpdaterPlugin(ShellEnvironment& environment) {
-    state.view = environment.view;
+    UpdaterState& state = environment.keep<UpdaterState>();
+    state.environment = &environment;
     state.executable = currentExecutablePath();
     state.testHooks = webkit_web_view_is_controlled_by_automation(environment.view);
-    PluginRegistry& plugins = *environment.plugins;
+    PluginRegistry& plugins = environment.plugins;
 
     // Any failure (offline, no key in this build, a broken manifest) is simply no update.
-    plugins.add("updater", "check", [](const Json&, PluginReply reply) {
+    plugins.add("updater", "check", [&state](const Json&, PluginReply reply) {
         if (state.busy) {
             reply(CommandOutcome{true, state.offer ? offerJson(*state.offer) : Json(nullptr), ""});
             return;
         }
         runStep(
-            [reply](CommandOutcome outcome) { reply(outcome.ok ? std::move(outcome) : CommandOutcome{true, nullptr, ""}); },
+            state, [reply](CommandOutcome outcome) { reply(outcome.ok ? std::move(outcome) : CommandOutcome{true, nullptr, ""}); },
             [](const UpdaterConfig& config) { return Result{checkForUpdate(config), std::nullopt, false}; },
-            [](const Result& result) {
+            [&state](const Result& result) {
                 if (!result.offer) state.offer.reset();
                 return result.offer ? offerJson(*result.offer) : Json(nullptr);
             });
     });
 
-    plugins.add("updater", "download", [](const Json&, PluginReply reply) {
+    plugins.add("updater", "download", [&state](const Json&, PluginReply reply) {
         auto known = state.offer;
-        runStep(std::move(reply),
-                [known](const UpdaterConfig& config) {
+        runStep(state, std::move(reply),
+                [known, &state](const UpdaterConfig& config) {
                     UpdateOffer offer = offerOrCheck(config, known);
-                    return Result{offer, downloadUpdate(config, offer, progressEvents()), false};
+                    return Result{offer, downloadUpdate(config, offer, progressEvents(state)), false};
                 },
                 [](const Result&) { return Json(nullptr); });
     });
 
-    plugins.add("updater", "install", [](const Json&, PluginReply reply) {
+    plugins.add("updater", "install", [&state](const Json&, PluginReply reply) {
         if (!state.offer || !state.downloaded) {
             reply(CommandOutcome{false, nullptr, "No update has been downloaded"});
             return;
         }
         auto offer = *state.offer;
         auto file = *state.downloaded;
-        runStep(std::move(reply),
+        runStep(state, std::move(reply),
                 [offer, file](const UpdaterConfig& config) {
                     installUpdate(config, offer, file);
                     return Result{offer, std::nullopt, true};
@@ -161,12 +149,12 @@ void installUpdaterPlugin(ShellEnvironment& environment) {
                 [](const Result&) { return Json(nullptr); });
     });
 
-    plugins.add("updater", "downloadAndInstall", [](const Json&, PluginReply reply) {
+    plugins.add("updater", "downloadAndInstall", [&state](const Json&, PluginReply reply) {
         auto known = state.offer;
-        runStep(std::move(reply),
-                [known](const UpdaterConfig& config) {
+        runStep(state, std::move(reply),
+                [known, &state](const UpdaterConfig& config) {
                     UpdateOffer offer = offerOrCheck(config, known);
-                    installUpdate(config, offer, downloadUpdate(config, offer, progressEvents()));
+                    installUpdate(config, offer, downloadUpdate(config, offer, progressEvents(state)));
                     return Result{offer, std::nullopt, true};
                 },
                 [](const Result&) { return Json(nullptr); });

@@ -11,6 +11,7 @@
 
 #include "core/app_identity.hpp"
 #include "core/deployment_settings.hpp"
+#include "core/unique_fd.hpp"
 #include "core/user_paths.hpp"
 #include "updater/update_error.hpp"
 
@@ -20,17 +21,6 @@ namespace orbisk::updater {
 namespace {
 
 std::string systemMessage(int errnum) { return std::strerror(errnum); }
-
-// Closes a descriptor on every path out.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int value) : fd(value) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
@@ -80,13 +70,13 @@ fs::path downloadUpdate(const UpdaterConfig& config, const UpdateOffer& offer, c
     const fs::path file = config.downloadDir / (config.target.filename().string() + "-" + offer.version);
     downloadFile(offer.url, config.transfer, file, config.maxDownloadBytes, progress);
 
-    Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     bool verified = false;
-    if (in.fd >= 0) {
+    if (in) {
         MinisignVerifier verifier(key, signature);
         std::vector<std::uint8_t> buffer(1 << 16);
         ssize_t n;
-        while ((n = ::read(in.fd, buffer.data(), buffer.size())) > 0) verifier.update(buffer.data(), static_cast<std::size_t>(n));
+        while ((n = ::read(in.get(), buffer.data(), buffer.size())) > 0) verifier.update(buffer.data(), static_cast<std::size_t>(n));
         verified = n == 0 && verifier.finish();
     }
     if (!verified) {
@@ -106,10 +96,10 @@ void installUpdate(const UpdaterConfig& config, const UpdateOffer& offer, const 
 
 void installVerifiedFile(const fs::path& source, const MinisignPublicKey& key, const MinisignSignature& signature,
                          const fs::path& target, std::uint64_t maxBytes) {
-    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) throw UpdateError("Could not read the downloaded update: " + systemMessage(errno));
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) throw UpdateError("Could not read the downloaded update: " + systemMessage(errno));
     struct stat sourceInfo {};
-    if (::fstat(in.fd, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode) ||
+    if (::fstat(in.get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode) ||
         static_cast<std::uint64_t>(sourceInfo.st_size) > maxBytes) {
         throw UpdateError("The downloaded update is not a file that can be installed");
     }
@@ -122,8 +112,8 @@ void installVerifiedFile(const fs::path& source, const MinisignPublicKey& key, c
     std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    Descriptor out(::mkostemp(name.data(), O_CLOEXEC));
-    if (out.fd < 0) throw UpdateError("Could not write the update next to " + target.string() + ": " + systemMessage(errno));
+    UniqueFd out(::mkostemp(name.data(), O_CLOEXEC));
+    if (!out) throw UpdateError("Could not write the update next to " + target.string() + ": " + systemMessage(errno));
     const fs::path temporary(name.data());
     auto fail = [&](const std::string& message) {
         ::unlink(temporary.c_str());
@@ -134,32 +124,30 @@ void installVerifiedFile(const fs::path& source, const MinisignPublicKey& key, c
     std::vector<std::uint8_t> buffer(1 << 16);
     std::uint64_t copied = 0;
     while (true) {
-        ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+        ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail("Could not read the downloaded update: " + systemMessage(errno));
         if (n == 0) break;
         copied += static_cast<std::uint64_t>(n);
         if (copied > maxBytes) fail("The downloaded update is larger than allowed");
         verifier.update(buffer.data(), static_cast<std::size_t>(n));
-        if (!writeAll(out.fd, buffer.data(), static_cast<std::size_t>(n))) {
+        if (!writeAll(out.get(), buffer.data(), static_cast<std::size_t>(n))) {
             fail("Could not write the update next to " + target.string() + ": " + systemMessage(errno));
         }
     }
     if (!verifier.finish()) fail("The update failed its signature check; nothing was installed");
-    if (::fchmod(out.fd, targetInfo.st_mode & 07777) != 0 || ::fsync(out.fd) != 0) {
+    if (::fchmod(out.get(), targetInfo.st_mode & 07777) != 0 || ::fsync(out.get()) != 0) {
         fail("Could not write the update next to " + target.string() + ": " + systemMessage(errno));
     }
-    if (::close(out.fd) != 0) {
-        out.fd = -1;
-        fail("Could not write the update next to " + target.string() + ": " + systemMessage(errno));
+    if (const int error = out.close(); error != 0) {
+        fail("Could not write the update next to " + target.string() + ": " + systemMessage(error));
     }
-    out.fd = -1;
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         fail("Could not replace " + target.string() + ": " + systemMessage(errno));
     }
     // The rename itself must survive a crash too.
-    Descriptor folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd >= 0) ::fsync(folder.fd);
+    UniqueFd folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) ::fsync(folder.get());
 }
 
 fs::path currentExecutablePath() {

@@ -25,7 +25,7 @@ function ConfirmDialog({ request }: { request: Extract<DialogRequest, { kind: "c
       labelledBy="confirm-title"
       describedBy="confirm-message"
       className={danger ? "dialog-danger" : undefined}
-      onDismiss={() => request.answer(false)}
+      onDismiss={() => request.answer(null)}
     >
       <div className="dialog-heading">
         {danger && (

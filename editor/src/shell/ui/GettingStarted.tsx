@@ -48,7 +48,7 @@ export function GettingStarted() {
           const openInput = hooks.openPanoramaInput;
           return openInput
             ? () => {
-                notifier.notify("Import at least two 360 photos first - then connect them with a navigation point");
+                notifier.notify("Import at least two 360 photos first - then connect them with a navigation point", "default");
                 openInput();
               }
             : null;

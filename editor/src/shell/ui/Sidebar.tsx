@@ -1,6 +1,10 @@
-import { BookOpen, Keyboard, Moon, PanelLeftClose, PanelLeftOpen, Sun } from "lucide-react";
+import { Keyboard, Moon, PanelLeftClose, PanelLeftOpen, Sun } from "lucide-react";
+import { WORKSPACES } from "../../registry";
 import { useEditor, useObservable, useServices } from "../EditorContext";
-import { NAVIGATION } from "../workspaces";
+
+const placeOf = (entry: (typeof WORKSPACES)[number]) => ("place" in entry ? entry.place : "navigation");
+const NAVIGATION = WORKSPACES.filter((entry) => placeOf(entry) === "navigation");
+const FOOTER = WORKSPACES.filter((entry) => placeOf(entry) === "footer");
 
 export function Sidebar({ onShowShortcuts }: { onShowShortcuts: () => void }) {
   const { desktop, layout, store } = useServices();
@@ -44,15 +48,18 @@ export function Sidebar({ onShowShortcuts }: { onShowShortcuts: () => void }) {
         ))}
       </nav>
       <div className="sidebar-bottom">
-        <button
-          type="button"
-          className={`nav-item subtle${workspace === "help" ? " active" : ""}`}
-          title={navCollapsed ? "Help" : undefined}
-          onClick={() => store.showWorkspace("help")}
-        >
-          <BookOpen size={18} aria-hidden="true" />
-          <span className="nav-label">Help</span>
-        </button>
+        {FOOTER.map(({ id, label, icon: Icon }) => (
+          <button
+            key={id}
+            type="button"
+            className={`nav-item subtle${workspace === id ? " active" : ""}`}
+            title={navCollapsed ? label : undefined}
+            onClick={() => store.showWorkspace(id)}
+          >
+            <Icon size={18} aria-hidden="true" />
+            <span className="nav-label">{label}</span>
+          </button>
+        ))}
         <button type="button" className="nav-item subtle" title={navCollapsed ? "Keyboard shortcuts" : undefined} onClick={onShowShortcuts}>
           <Keyboard size={18} aria-hidden="true" />
           <span className="nav-label">Shortcuts</span>

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { Download, Eye, FilePlus2, FolderOpen, LoaderCircle, PackageOpen, Pencil, Redo2, Save, Undo2 } from "lucide-react";
 import { useEditor, useObservable, useServices } from "../EditorContext";
 import { isApplePlatform, modifierLabel } from "../keyboard";
+import { renameProject } from "../../projects/actions";
 import { projectDisplayName } from "../store";
 import { GettingStarted } from "./GettingStarted";
 
@@ -18,8 +19,7 @@ export function TopBar() {
   return (
     <header className="top-bar">
       <ProjectTitle name={projectDisplayName(project)} unsaved={unsaved} onRename={(name) => {
-        const current = store.getState().project;
-        if (name !== current.name) store.commit({ ...current, name }, `Renamed project to ${name}`);
+        store.run(renameProject, name);
       }} />
       <GettingStarted />
       <div className="toolbar" role="toolbar" aria-label="Project">
