@@ -256,6 +256,8 @@ export function createViewer(options: ViewerOptions): Viewer {
     const [x, y, z] = cameraDirection();
     camera.lookAt(x * 0.1, y * 0.1, 0.1 + z * 0.1);
     camera.updateProjectionMatrix();
+    // The hotspot layout and the pointer's rays read the camera in frames that draw nothing.
+    camera.updateMatrixWorld();
     // A style write makes the browser recompute the overlay's styles: only when the value changes.
     const zoomScale = String(clamp((width / 1440) * (75 / view.fov), 0.55, 1.85));
     if (zoomScale !== zoomScaleShown) {
