@@ -233,6 +233,66 @@ describe("player page over HTTP", () => {
     }
   });
 
+  it("draws only while something changes: not for a still view, but for a turn, a crossfade and a playing video", async () => {
+    const countDraws = () => {
+      (window as any).__draws = 0;
+      for (const name of ["drawElements", "drawArrays"] as const) {
+        const original = WebGL2RenderingContext.prototype[name] as (...args: unknown[]) => void;
+        (WebGL2RenderingContext.prototype as any)[name] = function (this: WebGL2RenderingContext, ...args: unknown[]) {
+          (window as any).__draws += 1;
+          return original.apply(this, args);
+        };
+      }
+    };
+    const { page, errors } = await openPlayer(browser, `${server.url}index.html`, countDraws);
+    const draws = () => page.evaluate(() => (window as any).__draws as number);
+    const frames = (count: number) =>
+      page.evaluate(
+        (n) =>
+          new Promise<void>((resolve) => {
+            let left = n;
+            const tick = () => (--left <= 0 ? resolve() : requestAnimationFrame(tick));
+            requestAnimationFrame(tick);
+          }),
+        count,
+      );
+    const expectStill = async () => {
+      await frames(5);
+      const before = await draws();
+      await frames(20);
+      expect(await draws()).toBe(before);
+      return before;
+    };
+    try {
+      await waitForPanorama(page);
+      const still = await expectStill();
+
+      await page.evaluate(() => (window as any).__vrSyncViewHooks.setView({ yaw: 40 }));
+      await frames(3);
+      expect(await draws()).toBeGreaterThan(still);
+      const turned = await expectStill();
+
+      // Every frame of a crossfade is drawn, and drawing stops with it.
+      await page.evaluate(() => (window as any).__tourPlayer.openScene("scene-plant-floor", { crossfade: 600 }));
+      await page.waitForTimeout(900);
+      expect(await draws()).toBeGreaterThan(turned + 3);
+      const faded = await expectStill();
+
+      // A playing video is drawn frame after frame with the view held still; a paused one is not.
+      await page.evaluate(() => (window as any).__tourPlayer.openScene("scene-video"));
+      await expect.poll(() => page.getAttribute("#videoPlayToggle", "title"), { timeout: 20_000 }).toBe("Pause video");
+      const playing = await draws();
+      await page.waitForTimeout(1000);
+      expect(await draws()).toBeGreaterThan(Math.max(faded, playing) + 3);
+      await page.click("#videoPlayToggle");
+      await expect.poll(() => page.getAttribute("#videoPlayToggle", "title")).toBe("Play video");
+      await expectStill();
+      expect(errors).toEqual([]);
+    } finally {
+      await page.close();
+    }
+  });
+
   it("stops the video of the scene left when the next scene's video fails", async () => {
     // Every video the page starts is kept where the test can see it (the page never adds them to the DOM).
     const watchVideos = () => {

@@ -1,13 +1,18 @@
 // Benchmark driver: makes the panorama and its variants, builds both pages, serves them on 127.0.0.1
-// and measures each in fresh browser contexts. Prints the medians and our figure over the reference's.
+// and measures each, the two interleaved, each run in a new browser context of one running browser (its
+// GPU process already up, as in a browser someone uses): the first frame, the first sharp frame, the
+// frame times of a scripted drag across the view, and the memory the page adds to the renderer and GPU
+// processes, read after the drag. Prints the medians and our figure over the reference's.
 import { execFileSync } from "node:child_process";
+import { setTimeout as sleep } from "node:timers/promises";
 import { createReadStream, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { chromium } from "playwright-core";
 
-const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+const RUNS = Number(process.env.BENCH_RUNS ?? 9);
+const PAN_MS = 2500;
 const WIDTH = 8192;
 const HEIGHT = 4096;
 const root = resolve(new URL("../..", import.meta.url).pathname);
@@ -80,7 +85,7 @@ function buildPannellumPage(folder) {
 <title>Benchmark</title><style>${css}
 html,body,#panorama{width:100%;height:100%;margin:0}</style></head>
 <body><div id="panorama"></div><script>${js}</script>
-<script>pannellum.viewer("panorama", { type: "equirectangular", panorama: "assets/full.jpg", autoLoad: true, yaw: 112.5, pitch: 0, hfov: ${hfov.toFixed(3)}, maxHfov: 120, showControls: false });</script>
+<script>window.__benchViewer = pannellum.viewer("panorama", { type: "equirectangular", panorama: "assets/full.jpg", autoLoad: true, yaw: 112.5, pitch: 0, hfov: ${hfov.toFixed(3)}, maxHfov: 120, showControls: false });</script>
 </body></html>
 `);
   return out;
@@ -185,7 +190,82 @@ function watchFrames(bands) {
   requestFrame(watch2d);
 }
 
+function currentYaw() {
+  const ours = window.__vrSyncViewHooks;
+  if (ours) return ours.getView().yaw;
+  return window.__benchViewer ? window.__benchViewer.getYaw() : NaN;
+}
+
+// A drag across the middle of the view, run in the page: one move of 6 pixels every display frame (input
+// sent from outside arrives at whatever pace the loaded machine allows), left and back, as the pointer
+// and mouse events a real drag sends. Resolves with the intervals between the frames meanwhile.
+function dragInPage(durationMs) {
+  return new Promise((resolve) => {
+    const target = document.elementFromPoint(640, 360) ?? document.body;
+    const send = (kind, x) => {
+      const init = { bubbles: true, cancelable: true, composed: true, clientX: x, clientY: 360, button: 0, buttons: kind.endsWith("up") ? 0 : 1 };
+      target.dispatchEvent(new PointerEvent(`pointer${kind}`, { ...init, pointerId: 1, pointerType: "mouse", isPrimary: true }));
+      target.dispatchEvent(new MouseEvent(`mouse${kind}`, init));
+    };
+    let x = 640;
+    let direction = -1;
+    const times = [];
+    send("down", x);
+    const tick = (now) => {
+      times.push(now);
+      if (now - times[0] >= durationMs) {
+        send("up", x);
+        resolve(times.slice(1).map((t, i) => t - times[i]));
+        return;
+      }
+      x += direction * 6;
+      if (x < 340 || x > 940) direction = -direction;
+      send("move", x);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+}
+
+/** Drags the view; returns the frame times, and fails when the view did not turn. */
+async function pan(page) {
+  const before = await page.evaluate(currentYaw);
+  const intervals = await page.evaluate(dragInPage, PAN_MS);
+  const moved = await page.evaluate(currentYaw);
+  if (!(Math.abs(moved - before) > 1)) throw new Error(`the drag did not turn the view (yaw ${before} -> ${moved})`);
+  return intervals;
+}
+
+/** Proportional set size of a process in MiB (its share of pages it holds with others). */
+function processMiB(pid) {
+  try {
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const kib = Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? NaN);
+    return kib / 1024;
+  } catch {
+    return NaN;
+  }
+}
+
+async function processes(browser) {
+  const cdp = await browser.newBrowserCDPSession();
+  const { processInfo } = await cdp.send("SystemInfo.getProcessInfo");
+  await cdp.detach();
+  return processInfo;
+}
+
+/** The renderer processes that are not in `before`, and the GPU process's growth since `before`. */
+async function processMemory(browser, before) {
+  const now = await processes(browser);
+  const known = new Set(before.map((p) => p.id));
+  const gpu = (list) => list.filter((p) => p.type === "GPU").reduce((total, p) => total + processMiB(p.id), 0);
+  const renderer = now.filter((p) => p.type === "renderer" && !known.has(p.id)).reduce((total, p) => total + processMiB(p.id), 0);
+  return { renderer, gpu: gpu(now) - before.gpuMiB };
+}
+
 async function measure(browser, url) {
+  const before = await processes(browser);
+  before.gpuMiB = before.filter((p) => p.type === "GPU").reduce((total, p) => total + processMiB(p.id), 0);
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
   await context.addInitScript(watchFrames, BANDS);
   const page = await context.newPage();
@@ -197,8 +277,17 @@ async function measure(browser, url) {
     throw new Error(`${url}: no sharp frame within a minute (seen ${seen})`);
   }
   const result = await page.evaluate(() => window.__benchResult);
+  await sleep(500);
+  const frames = await pan(page);
+  await sleep(500);
+  const memory = await processMemory(browser, before);
   await context.close();
-  return result;
+  return { ...result, frames, memory };
+}
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
 }
 
 function median(values) {
@@ -218,14 +307,28 @@ try {
     executablePath: "/usr/bin/chromium",
     args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"],
   });
-  const figures = { ours: { first: [], sharp: [] }, pannellum: { first: [], sharp: [] } };
+  // A first WebGL page brings the GPU process up; neither page should pay for that.
+  const warm = await browser.newPage();
+  await warm.evaluate(() => document.createElement("canvas").getContext("webgl2")?.finish());
+  await warm.close();
+  const blank = () => ({ first: [], sharp: [], p50: [], p95: [], renderer: [], gpu: [], memory: [] });
+  const figures = { ours: blank(), pannellum: blank() };
   for (let i = 0; i < RUNS; i += 1) {
     for (const site of ["ours", "pannellum"]) {
-      const { first, sharp } = await measure(browser, `${base}/${site}/index.html`);
-      figures[site].first.push(first);
-      figures[site].sharp.push(sharp);
+      const { first, sharp, frames, memory } = await measure(browser, `${base}/${site}/index.html`);
+      const f = figures[site];
+      f.first.push(first);
+      f.sharp.push(sharp);
+      f.p50.push(percentile(frames, 50));
+      f.p95.push(percentile(frames, 95));
+      f.renderer.push(memory.renderer);
+      f.gpu.push(memory.gpu);
+      f.memory.push(memory.renderer + memory.gpu);
       // BENCH_DEBUG=1 prints every run; BENCH_KEEP=1 keeps the generated pages.
-      if (process.env.BENCH_DEBUG) console.log(site, Math.round(first), Math.round(sharp));
+      if (process.env.BENCH_DEBUG) {
+        const at = f.first.length - 1;
+        console.log(site, [f.first, f.sharp, f.p50, f.p95, f.renderer, f.gpu].map((v) => v[at].toFixed(1)).join(" "));
+      }
     }
   }
   await browser.close();
@@ -233,13 +336,23 @@ try {
 
   const ourWeight = statSync(join(ours, "index.html")).size;
   const theirWeight = statSync(join(theirs, "index.html")).size;
-  const line = (label, a, b, unit) =>
-    console.log(`${label.padEnd(28)} orbisk ${a.toFixed(0).padStart(8)} ${unit}   pannellum ${b.toFixed(0).padStart(8)} ${unit}   ratio ${(a / b).toFixed(2)}`);
-  console.log(`player page, ${WIDTH} x ${HEIGHT} panorama, headless Chromium (SwiftShader), median of ${RUNS} runs`);
-  line("first frame", median(figures.ours.first), median(figures.pannellum.first), "ms");
-  line("first sharp frame", median(figures.ours.sharp), median(figures.pannellum.sharp), "ms");
+  const line = (label, a, b, unit, digits = 0) =>
+    console.log(
+      `${label.padEnd(30)} orbisk ${a.toFixed(digits).padStart(8)} ${unit.padEnd(3)}   pannellum ${b.toFixed(digits).padStart(8)} ${unit.padEnd(3)}   ratio ${(a / b).toFixed(2)}`,
+    );
+  const both = (label, key, unit, digits = 0) => line(label, median(figures.ours[key]), median(figures.pannellum[key]), unit, digits);
+  console.log(`player page, ${WIDTH} x ${HEIGHT} panorama, 1280 x 720, headless Chromium (SwiftShader), median of ${RUNS} interleaved runs`);
+  both("first frame", "first", "ms");
+  both("first sharp frame", "sharp", "ms");
+  both("pan frame p50", "p50", "ms", 1);
+  both("pan frame p95", "p95", "ms", 1);
+  both("memory, renderer + GPU (PSS)", "memory", "MiB");
+  both("  renderer process", "renderer", "MiB");
+  both("  GPU process", "gpu", "MiB");
   line("page weight (index.html)", ourWeight / 1024, theirWeight / 1024, "KiB");
-  console.log("goal: first frame ratio below 0.50, first sharp frame ratio at most 1.00");
+  console.log(
+    "goal: first frame ratio at most 0.50, first sharp frame at most 1.00, pan frame p50 at most 1.00 and p95 at most 1.20, memory at most 1.20",
+  );
 } finally {
   if (process.env.BENCH_KEEP) console.log(`kept ${work}`);
   else rmSync(work, { recursive: true, force: true });

@@ -81,6 +81,37 @@ describe("frame loop", () => {
   });
 });
 
+describe("drawing on demand", () => {
+  it("draws in frames a step or a caller asked for, and in no other", () => {
+    const { loop } = loopWith();
+    const drawn: number[] = [];
+    let moving = false;
+    let glowing = false;
+    loop.add("autoRotate", () => moving);
+    loop.add("render", ({ now }) => {
+      if (loop.takeRenderRequest()) drawn.push(now);
+    });
+    // A step after the draw gets its draw in the next frame; a step returning anything but true asks nothing.
+    loop.add("layout", () => glowing);
+    loop.add("plugins", () => 1);
+    loop.run(0); // the first frame is always drawn
+    loop.run(1);
+    moving = true;
+    loop.run(2);
+    moving = false;
+    glowing = true;
+    loop.run(3);
+    glowing = false;
+    loop.run(4);
+    loop.run(5);
+    loop.requestRender();
+    loop.requestRender();
+    loop.run(6);
+    loop.run(7);
+    expect(drawn).toEqual([0, 2, 4, 6]);
+  });
+});
+
 describe("render slot", () => {
   it("lets the first replacement that draws take the frame, and hands it back once removed", () => {
     const slot = createRenderSlot();

@@ -1,5 +1,7 @@
 // The frame loop: every animation advances here, in a fixed order of named phases. A unit adds a step to
 // a phase and gets back the function that takes it out; steps of one phase run in the order added.
+// The loop runs every display frame, but the renderer draws only in frames something asked for (a step
+// that returned true, or requestRender): a still view costs no drawing at all.
 
 /** The phases of every frame, in the order they run. */
 export const FRAME_PHASES = [
@@ -56,7 +58,9 @@ export interface FrameInfo {
   stereo: boolean;
 }
 
-export type FrameStep = (frame: FrameInfo) => void;
+/** A step returns true when it changed what the renderer draws, which asks for a draw (in this frame when
+ * the step runs before the render phase, else in the next); any other result asks for nothing. */
+export type FrameStep = (frame: FrameInfo) => unknown;
 
 /** Phases that run only in some frames. */
 const PHASE_GUARDS: Partial<Record<FramePhase, (frame: FrameInfo) => boolean>> = {
@@ -76,6 +80,10 @@ export interface FrameLoop {
   add(phase: FramePhase, step: FrameStep): () => void;
   /** Runs one frame: every phase in order, each phase's steps in the order they were added. */
   run(now: number): void;
+  /** Asks for a draw in the next render phase (from anywhere: an input handler, a loaded picture). */
+  requestRender(): void;
+  /** Whether a draw was asked for since the last takeRenderRequest, clearing the request. */
+  takeRenderRequest(): boolean;
 }
 
 export interface FrameLoopState {
@@ -86,12 +94,15 @@ export interface FrameLoopState {
 
 export function createFrameLoop(state: FrameLoopState): FrameLoop {
   const steps = new Map<FramePhase, FrameStep[]>(FRAME_PHASES.map((phase) => [phase, []]));
+  let renderWanted = true;
 
   function add(phase: FramePhase, step: FrameStep): () => void {
     const list = steps.get(phase);
     if (!list) throw new Error(`There is no frame phase "${String(phase)}".`);
     // Each registration is its own entry, so adding the same function twice needs two removals.
-    const entry: FrameStep = (frame) => step(frame);
+    const entry: FrameStep = (frame) => {
+      if (step(frame) === true) renderWanted = true;
+    };
     list.push(entry);
     return () => {
       const at = list.indexOf(entry);
@@ -117,5 +128,16 @@ export function createFrameLoop(state: FrameLoopState): FrameLoop {
     }
   }
 
-  return { add, run };
+  return {
+    add,
+    run,
+    requestRender: () => {
+      renderWanted = true;
+    },
+    takeRenderRequest: () => {
+      const wanted = renderWanted;
+      renderWanted = false;
+      return wanted;
+    },
+  };
 }

@@ -16,13 +16,22 @@
 //   `escape` {event}, `vrEntered` / `vrLeft` {stereo} (emitted by the VR unit). Listeners run in the
 //   order added; a listener's error reaches whoever emitted.
 // - `frame.add(phase, step)` returns the step's removal; `step(frame)` gets FrameInfo {now, presenting,
-//   vrActive, stereo}. Phases run in this order every frame (FRAME_PHASES): chrome, autoRotate,
+//   vrActive, stereo} and returns true when it changed what is drawn (below). Phases run in this order every frame (FRAME_PHASES): chrome, autoRotate,
 //   floorArrows, floorplanRadar, guidedTour, resize (not while presenting), vrState, controllers (only
 //   while presenting), comfortFade, vrPieces (only in VR), gaze (only in desktop stereo), hotspotMotion,
 //   crossfade, sceneSounds, hoverSprites (only in VR), highlightGlow, render, layout, plugins.
+// - Drawing on demand: the frame loop runs every display frame, but the tour scene is drawn only in a
+//   frame something asked for, so a still view costs no drawing. The core asks on its own for view
+//   changes (`view.update()`), resizes, a picture shown, a running crossfade, a new video frame, and
+//   every frame while an immersive session presents. A unit that changes what the renderer draws (adds,
+//   moves or restyles a mesh in `viewer().tourScene`, animates a material) asks too: a frame step
+//   returns true (a step before the render phase gets the draw in the same frame, a later one in the
+//   next), and code outside a step calls `core.requestRender()`. Steps that change nothing drawn return
+//   nothing (DOM work such as the hotspot layout needs no draw).
 // - `render.replace(draw)` returns its removal; `draw(frame)` returns true when it drew the frame itself
 //   (desktop stereo, the little-planet intro), false to leave it to the next replacement and in the end
-//   to the normal draw of the tour scene. Replacements are asked in the order offered.
+//   to the normal draw of the tour scene. Replacements are asked in the order offered, every frame
+//   (they decide themselves when to draw); the frame after the last one stops drawing shows the scene.
 // - `view`: yaw, pitch, fov (degrees, writable), `limits` {pitch, fov: {min, max}} from the model,
 //   `set(partial)` (finite parts only, clamped), `update()` after writing yaw/pitch/fov directly,
 //   `onChange(listener)`, `snapshot()`.
@@ -109,6 +118,8 @@ export interface PlayerCore {
   transitionSpeed(hotspot: Pick<Hotspot, "transitionSpeedMs">): number;
 
   viewer(): Viewer | null;
+  /** Asks for the view to be drawn in the next frame (see "Drawing on demand" above). */
+  requestRender(): void;
   resizeRenderer(): void;
   isVrActive(): boolean;
   loadThree(): Promise<Three>;

@@ -42,6 +42,11 @@ export interface PanoramaLoader {
   isScenePanoramaLoaded(scene: Scene): boolean;
   /** Puts a connected scene's still panorama through the cache; failures are ignored. */
   preloadScenePanorama(scene: Scene | undefined): void;
+  /**
+   * When the active still panorama shows its light version and the view now needs more texels (a
+   * larger window, a zoom), loads the full version and shows it in its place; never the other way.
+   */
+  refineActivePanorama(): void;
 }
 
 function errorWithText(text: string): Error {
@@ -50,6 +55,11 @@ function errorWithText(text: string): Error {
 
 export function createPanoramaLoader<T>(deps: PanoramaLoaderDeps<T>): PanoramaLoader {
   const { state, cache } = deps;
+
+  function lightAddressFor(asset: Asset): string {
+    const light = deps.assetById(deps.variantsFor(asset.id)?.light);
+    return light ? deps.sourceForAsset(light) : "";
+  }
 
   function fullAddressFor(asset: Asset): string {
     const variants = deps.variantsFor(asset.id);
@@ -168,5 +178,21 @@ export function createPanoramaLoader<T>(deps: PanoramaLoaderDeps<T>): PanoramaLo
     cache.ensure(asset.id, address).catch(() => undefined);
   }
 
-  return { loadPanorama, isScenePanoramaLoaded, preloadScenePanorama };
+  function refineActivePanorama(): void {
+    const assetId = state.activePanoramaAssetId;
+    const asset = assetId ? deps.assetById(assetId) : undefined;
+    if (!asset || isVideoPanorama(asset) || !cache.isLoaded(asset.id)) return;
+    const wanted = fullAddressFor(asset);
+    const held = cache.addressOf(asset.id);
+    if (!wanted || held === null || held === wanted || held !== lightAddressFor(asset)) return;
+    const loadId = state.panoramaLoadId;
+    cache.replace(asset.id, wanted).then(
+      (texture) => {
+        if (texture !== null && loadId === state.panoramaLoadId) deps.showTexture(texture, asset.id);
+      },
+      () => undefined,
+    );
+  }
+
+  return { loadPanorama, isScenePanoramaLoaded, preloadScenePanorama, refineActivePanorama };
 }

@@ -61,10 +61,11 @@ export function createPictures(deps: PicturesDeps) {
    * upload of a full-size panorama several times faster than from the image element.
    */
   function loadPicture(address: string, decoded?: Promise<HTMLImageElement>): Promise<TexImageSource> {
-    // Over HTTP the bytes go straight into a bitmap on the decode worker (a bitmap made from an image
-    // element is decoded again on the page's thread, which holds everything else up). Anything the
-    // worker cannot do (file: pages, say) takes the image element's way.
-    if (!decoded && pictureDecoder && !isFilePage && !/^data:/i.test(address)) {
+    // The bytes go straight into a bitmap on the decode worker (a bitmap made from an image element is
+    // decoded again on the page's thread, which holds everything else up): over HTTP, and for blob: and
+    // data: addresses, which a worker may fetch too. Anything the worker cannot do (file: pages, say)
+    // takes the image element's way.
+    if (!decoded && pictureDecoder && !isFilePage) {
       return pictureDecoder.decode(address).catch(() => loadPicture(address, loadImageElement(address)));
     }
     return (decoded ?? loadImageElement(address)).then((image) => {

@@ -16,7 +16,8 @@ import { createFrameLoop } from "./frameLoop";
 import { keyControls } from "./keyControls";
 import { createModuleLoader, createModuleUrl, type Three } from "./modules";
 import { createOverlays } from "./overlays";
-import { createPanoramaLoader } from "./panorama";
+import { createPanoramaLoader, PANORAMA_IMAGE_FAILED } from "./panorama";
+import { lightVersionSuffices, texelsAcrossView } from "./panoramaDetail";
 import { wirePhoneMotion } from "./phoneMotion";
 import { createPictures, disposeTexture } from "./pictures";
 import { createConnectedPreload, createFirstPreview } from "./preloading";
@@ -35,6 +36,13 @@ export type { InlineInputs } from "./index";
 
 const START_FAILED = "Could not start the tour viewer.";
 const EARLY_PREVIEW_WAIT_MS = 400;
+const MAX_PIXEL_RATIO = 1.5;
+
+/** A still texture's bytes on the GPU (RGBA, no mipmaps); video textures are not cached. */
+function textureBytes(texture: ThreeModule.Texture): number {
+  const image = texture.image as { width?: number; height?: number } | null;
+  return image && image.width && image.height ? image.width * image.height * 4 : 0;
+}
 
 function mediaMatches(query: string): boolean {
   try {
@@ -44,11 +52,11 @@ function mediaMatches(query: string): boolean {
   }
 }
 
-/** The context the renderer would make itself on the canvas (three.js r167's attributes, antialiased). */
+/** The context the renderer would make itself on the canvas (three.js r167's attributes, not antialiased). */
 function createRendererContext(canvas: HTMLCanvasElement, stage: HTMLElement): WebGL2RenderingContext | null {
   // Sized as the renderer will size it, so the drawing buffer (multisampled, and slow to make in a
   // software renderer) is made once rather than made small and then again at full size.
-  const ratio = Math.min(window.devicePixelRatio || 1, 1.5);
+  const ratio = Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO);
   canvas.width = Math.floor(Math.max(1, Math.floor(stage.clientWidth)) * ratio);
   canvas.height = Math.floor(Math.max(1, Math.floor(stage.clientHeight)) * ratio);
   try {
@@ -56,7 +64,7 @@ function createRendererContext(canvas: HTMLCanvasElement, stage: HTMLElement): W
       alpha: false,
       depth: true,
       stencil: false,
-      antialias: true,
+      antialias: false,
       premultipliedAlpha: true,
       preserveDrawingBuffer: false,
       powerPreference: "default",
@@ -109,6 +117,12 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   const controls = createControls();
   const renderSlot = createRenderSlot();
   const view = createView();
+  const frame = createFrameLoop({
+    isPresenting: () => Boolean(viewer?.renderer.xr.isPresenting),
+    isVrActive: () => isVrActive(),
+    isDesktopStereo: () => services.vr.isDesktopStereo(),
+  });
+  const requestRender = frame.requestRender;
   const state = {
     activeSceneId: effectiveStartSceneId(project) ?? null,
     activeScene: null as Scene | null,
@@ -128,7 +142,16 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   const pauseAutoRotate = () => {
     lastViewInteraction = performance.now();
   };
-  const resizeRenderer = () => viewer?.resizeRenderer();
+  /** Fits the renderer to the stage; true when the size changed (then the view is drawn again). */
+  const fitRenderer = (): boolean => {
+    if (!viewer?.resizeRenderer()) return false;
+    requestRender();
+    refineForView();
+    return true;
+  };
+  const resizeRenderer = () => {
+    fitRenderer();
+  };
 
   el.title.textContent = typeof project.name === "string" && project.name !== "" ? project.name : "VR Tour";
   const overlays = createOverlays(el, () => services.welcome.hide());
@@ -136,9 +159,17 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   const theme = createTheme(project, el.themeToggle);
 
   // ---- panoramas ------------------------------------------------------------------------------
-  // Before the renderer exists its texture limit is unknown; the first scene's picture is then chosen by
-  // the pointer alone, so a desktop fetches the full picture while three.js is still loading.
-  const prefersLightPanoramas = () => coarsePointer || (viewer !== null && viewer.maxTextureSize() < 8192);
+  // The light version serves weak devices, and every view it gives all the detail the window can show
+  // (a 1280 x 720 window at the usual field of view samples about 4,300 texels across the turn); the full
+  // picture is fetched when the window is larger or the view zooms in far enough to use it. Before the
+  // renderer exists its texture limit is unknown and taken to allow the full picture. In VR the headset,
+  // not the window, decides, so there only the device rule holds.
+  const neededTexels = () =>
+    texelsAcrossView(el.stage.clientWidth, el.stage.clientHeight, view.fov, Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO));
+  const prefersLightPanoramas = () =>
+    coarsePointer ||
+    (viewer !== null && viewer.maxTextureSize() < 8192) ||
+    (!isVrActive() && lightVersionSuffices(neededTexels()));
   const pictures = createPictures({ isFilePage, loadThree: modules.loadThree, three });
   const releaseTexture = (texture: ThreeModule.Texture) => (viewer ? viewer.releaseTexture(texture) : disposeTexture(texture));
 
@@ -146,15 +177,20 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
     (address) => pictures.loadTexture(address),
     releaseTexture,
     (assetId) => assetId === state.activePanoramaAssetId || Boolean(viewer?.displayedAssetIds().includes(assetId)),
+    undefined,
+    { sizeOf: textureBytes },
   );
 
   function showPanorama(texture: ThreeModule.Texture, assetId: string, sharp: boolean): void {
     if (!viewer) return;
     viewer.showPanoramaTexture(texture, assetId);
+    requestRender();
     if (sharp) {
       sharpShown = true;
       // The big upload starts now, so the next frame only has to draw.
       viewer.uploadTexture(texture);
+      // A picture cached in its light version may be too soft for this window.
+      panoramas.refineActivePanorama();
     }
   }
 
@@ -165,6 +201,7 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
     showTexture: (texture, assetId) => showPanorama(texture, assetId, true),
     prepareTexture: pictures.prepareTexture,
     onSound: (audible) => services.chrome.onVideoSound(audible),
+    onFrame: requestRender,
   });
 
   const earlyView = createEarlyView(el.stage, view);
@@ -205,9 +242,19 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   });
 
   // ---- view -----------------------------------------------------------------------------------
+  // A zoom or a larger window may need the full picture; checked only when the needed detail changes.
+  let texelsChecked = 0;
+  function refineForView(): void {
+    const texels = neededTexels();
+    if (texels === texelsChecked) return;
+    texelsChecked = texels;
+    panoramas.refineActivePanorama();
+  }
   view.onChange(() => {
     viewer?.updateCamera();
     earlyView.redraw();
+    requestRender();
+    refineForView();
   });
 
   // ---- deep links -----------------------------------------------------------------------------
@@ -291,11 +338,6 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   const transitions = createTransitions({ view, stage: el.stage, reducedMotion, isVrActive, openScene });
 
   // ---- the frame loop -------------------------------------------------------------------------
-  const frame = createFrameLoop({
-    isPresenting: () => Boolean(viewer?.renderer.xr.isPresenting),
-    isVrActive,
-    isDesktopStereo: () => services.vr.isDesktopStereo(),
-  });
   frame.add("autoRotate", ({ now }) => {
     const turn = autoRotateStep({
       now,
@@ -320,13 +362,27 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
       view.update();
     }
   });
-  frame.add("resize", resizeRenderer);
-  frame.add("crossfade", ({ now }) => viewer?.stepCrossfade(now));
+  frame.add("resize", fitRenderer);
+  frame.add("crossfade", ({ now }) => viewer?.stepCrossfade(now) === true);
+  // Draws only in frames that asked for one; an immersive session needs every frame drawn.
+  let replacedLastFrame = false;
   frame.add("render", (info) => {
-    if (!viewer || renderSlot.drawReplacement(info)) return;
+    if (!viewer) return;
+    if (renderSlot.drawReplacement(info)) {
+      replacedLastFrame = true;
+      frame.takeRenderRequest();
+      return;
+    }
+    // The frame after a replacement stopped drawing shows the tour scene again.
+    const wanted = frame.takeRenderRequest() || info.presenting || replacedLastFrame;
+    replacedLastFrame = false;
+    if (!wanted) return;
     if (!earlyView.showsScene(state.activeSceneId ?? "") || sharpShown || info.vrActive) {
       viewer.render();
       earlyView.remove();
+    } else {
+      // The early view still covers the renderer: the draw waits for the renderer's own picture.
+      requestRender();
     }
   });
 
@@ -385,6 +441,7 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
     runFadeTransition: transitions.runFadeTransition,
     transitionSpeed,
     viewer: () => viewer,
+    requestRender,
     resizeRenderer,
     isVrActive,
     loadThree: modules.loadThree,
@@ -413,6 +470,14 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
 
   listenForKeys();
   window.addEventListener("resize", resizeRenderer);
+  // A page shown again, or a context given back, shows its view anew.
+  document.addEventListener("visibilitychange", requestRender);
+  el.canvas.addEventListener("webglcontextrestored", () => {
+    // The pictures went with the old context and their decoded copies were let go after upload.
+    cache.clear();
+    requestRender();
+    if (state.activeScene) panoramas.loadPanorama(state.activeScene).catch(() => showError(PANORAMA_IMAGE_FAILED));
+  });
 
   // The first scene's preview, three.js and the first scene's picture are all asked for before the
   // renderer starts (its start blocks the page for a while on some machines).

@@ -99,6 +99,59 @@ describe("panorama texture cache", () => {
     expect(cache.keys()).toHaveLength(6);
   });
 
+  it("holds its pictures within a byte budget, and swaps a light picture for the full one in place", async () => {
+    const bytes: Record<string, number> = { "1.jpg": 32, "2.jpg": 32, "3.jpg": 32, "3-full.jpg": 128, "4.jpg": 32 };
+    const source = pictures();
+    let active = "p3";
+    const cache = new PanoramaTextureCache<FakeTexture>(
+      (address) => source.load(address),
+      (texture) => {
+        texture.disposed = true;
+      },
+      (id) => id === active,
+      6,
+      { sizeOf: (texture) => bytes[texture.address], maxBytes: 200 },
+    );
+    const loaded: Record<string, FakeTexture> = {};
+    for (const id of ["1", "2", "3"]) {
+      void cache.ensure(`p${id}`, `${id}.jpg`);
+      loaded[id] = source.finish(`${id}.jpg`);
+      await settle();
+    }
+    expect(cache.bytes()).toBe(96);
+
+    // The full picture replaces the light one only once it is in; until then the entry keeps answering.
+    const swapped = cache.replace("p3", "3-full.jpg");
+    expect(cache.loadedTexture("p3")).toBe(loaded["3"]);
+    const full = source.finish("3-full.jpg");
+    expect(await swapped).toBe(full);
+    expect(loaded["3"].disposed).toBe(true);
+    expect(cache.addressOf("p3")).toBe("3-full.jpg");
+    // 32 + 32 + 128 fits; one more light picture does not, so the least recently used goes (not the active one).
+    expect(cache.keys()).toEqual(["p1", "p2", "p3"]);
+    void cache.ensure("p4", "4.jpg");
+    loaded["4"] = source.finish("4.jpg");
+    await settle();
+    expect(cache.keys()).toEqual(["p2", "p3", "p4"]);
+    expect(loaded["1"].disposed).toBe(true);
+    expect(cache.bytes()).toBe(192);
+
+    // A picture on its own over the budget stays while it is on screen or just asked for.
+    active = "p4";
+    bytes["5.jpg"] = 300;
+    void cache.ensure("p5", "5.jpg");
+    source.finish("5.jpg");
+    await settle();
+    expect(cache.keys()).toEqual(["p4", "p5"]);
+
+    // A replacement that fails leaves the old picture in place; one for an entry gone meanwhile is released.
+    const failing = cache.replace("p4", "4-full.jpg");
+    source.fail("4-full.jpg");
+    expect(await failing).toBeNull();
+    expect(cache.addressOf("p4")).toBe("4.jpg");
+    expect(loaded["4"].disposed).toBe(false);
+  });
+
   it("disposes a texture evicted while it was loading, and forgets failed pictures", async () => {
     const { source, cache } = cacheWith();
     const slow = cache.ensure("p1", "1.jpg");
@@ -301,6 +354,50 @@ describe("opening scenes", () => {
     t.source.finish("b.jpg");
     await second;
     expect(t.shown.map((s) => s.address)).toEqual(["b.jpg"]);
+  });
+
+  it("swaps the light picture for the full one once the view needs more detail, and only for the current scene", async () => {
+    const options = { variants: { a: { light: "a-light" } }, preferLight: true };
+    const t = lifecycle(options);
+    const open = t.openScene("A");
+    await settle();
+    const light = t.source.finish("a-light.jpg");
+    await open;
+    // Nothing to refine while the light picture is enough.
+    t.panoramas.refineActivePanorama();
+    expect(t.source.requested).toEqual(["a-light.jpg"]);
+
+    options.preferLight = false;
+    t.panoramas.refineActivePanorama();
+    t.panoramas.refineActivePanorama();
+    expect(t.source.requested).toEqual(["a-light.jpg", "a.jpg"]);
+    const full = t.source.finish("a.jpg");
+    await settle();
+    expect(t.shown.map((s) => s.address)).toEqual(["a-light.jpg", "a.jpg"]);
+    expect(light.disposed).toBe(true);
+    expect(full.disposed).toBe(false);
+    // The full picture is never traded back for the light one.
+    options.preferLight = true;
+    t.panoramas.refineActivePanorama();
+    expect(t.source.requested).toHaveLength(2);
+
+    // A full picture that arrives after the visitor moved on is kept in the cache but not shown.
+    const laterOptions = { variants: { a: { light: "a-light" } }, preferLight: true };
+    const later = lifecycle(laterOptions);
+    const openA = later.openScene("A");
+    await settle();
+    later.source.finish("a-light.jpg");
+    await openA;
+    laterOptions.preferLight = false;
+    later.panoramas.refineActivePanorama();
+    const openB = later.openScene("B");
+    await settle();
+    later.source.finish("b.jpg");
+    await openB;
+    later.source.finish("a.jpg");
+    await settle();
+    expect(later.shown.map((s) => s.address)).toEqual(["a-light.jpg", "b.jpg"]);
+    expect(later.cache.addressOf("a")).toBe("a.jpg");
   });
 
   it("lets a scene without a panorama end a pending load, so its picture never shows later", async () => {

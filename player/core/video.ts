@@ -27,6 +27,8 @@ export interface VideoPanoramaDeps {
   showTexture(texture: ThreeModule.Texture, assetId: string): void;
   prepareTexture(texture: ThreeModule.Texture): ThreeModule.Texture;
   onSound(audible: boolean): void;
+  /** The playing video has a new frame to draw. */
+  onFrame(): void;
 }
 
 export function createVideoPanoramas(deps: VideoPanoramaDeps) {
@@ -62,6 +64,30 @@ export function createVideoPanoramas(deps: VideoPanoramaDeps) {
     deps.onSound(!active.video.muted);
     updateControls();
   });
+
+  /**
+   * Tells of every new frame while the video is the active one: through the browser's per-frame callback
+   * where there is one, else once per display frame while it plays.
+   */
+  function watchFrames(video: HTMLVideoElement): void {
+    const isActive = () => active?.video === video;
+    const withCallback = video as HTMLVideoElement & { requestVideoFrameCallback?: (callback: () => void) => number };
+    if (typeof withCallback.requestVideoFrameCallback === "function") {
+      const onVideoFrame = () => {
+        if (!isActive()) return;
+        deps.onFrame();
+        withCallback.requestVideoFrameCallback!(onVideoFrame);
+      };
+      withCallback.requestVideoFrameCallback(onVideoFrame);
+      return;
+    }
+    const onDisplayFrame = () => {
+      if (!isActive()) return;
+      if (!video.paused) deps.onFrame();
+      window.requestAnimationFrame(onDisplayFrame);
+    };
+    window.requestAnimationFrame(onDisplayFrame);
+  }
 
   function stopPanoramaVideo(): void {
     if (!active) return;
@@ -104,6 +130,7 @@ export function createVideoPanoramas(deps: VideoPanoramaDeps) {
         video.addEventListener("play", updateControls);
         video.addEventListener("pause", updateControls);
         deps.showTexture(texture, asset.id);
+        watchFrames(video);
         video.play().catch(() => undefined).finally(updateControls);
         updateControls();
         resolve();

@@ -14,7 +14,7 @@ export interface ViewState {
 
 interface PanoramaSphere {
   mesh: ThreeModule.Mesh;
-  material: ThreeModule.MeshBasicMaterial;
+  material: ThreeModule.ShaderMaterial;
   texture: ThreeModule.Texture;
   assetId: string;
 }
@@ -34,19 +34,24 @@ export interface Viewer {
   readonly raycaster: ThreeModule.Raycaster;
   maxTextureSize(): number;
   updateCamera(): void;
-  resizeRenderer(): void;
+  /** Fits the drawing buffer to the stage; true when its size changed (the view then needs a draw). */
+  resizeRenderer(): boolean;
   cameraDirection(): [number, number, number];
   showPanoramaTexture(texture: ThreeModule.Texture, assetId: string): void;
   setPendingCrossfade(ms: number): void;
-  stepCrossfade(now: number): void;
+  /** Advances a running crossfade; true while one ran this frame (the frame then needs a draw). */
+  stepCrossfade(now: number): boolean;
   /** Asset ids whose pictures are on a sphere now, including one still fading out. */
   displayedAssetIds(): string[];
   /** Frees a texture the caller no longer needs; one still on a sphere is freed when it leaves it. */
   releaseTexture(texture: ThreeModule.Texture): void;
   preparePanoramaTexture(texture: ThreeModule.Texture): ThreeModule.Texture;
-  /** Compiles the panorama sphere's shader ahead of the first picture, and keeps it for the page's life. */
+  /** Prepares the panorama sphere's shader ahead of the first picture, and keeps it for the page's life. */
   prepareSphereShader(): void;
-  /** Puts a picture on the GPU now rather than in the next frame's draw. */
+  /**
+   * Puts a still picture on the GPU now rather than in the next frame's draw, and lets go of its decoded
+   * copy: from then on the texture alone holds the picture.
+   */
   uploadTexture(texture: ThreeModule.Texture): void;
   render(): void;
 }
@@ -62,6 +67,21 @@ export interface ViewerOptions {
 }
 
 const RELEASE_WHEN_HIDDEN = "releaseWhenHidden";
+
+const SPHERE_VERTEX_SHADER = `
+varying vec2 vUv;
+void main() {
+  vUv = uv;
+  gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
+}`;
+
+const SPHERE_FRAGMENT_SHADER = `
+uniform sampler2D map;
+uniform float opacity;
+varying vec2 vUv;
+void main() {
+  gl_FragColor = vec4(texture2D(map, vUv).rgb, opacity);
+}`;
 
 /**
  * Panorama pictures are sRGB, with no mipmaps (they would double a panorama's memory) and linear
@@ -90,7 +110,9 @@ export function createViewer(options: ViewerOptions): Viewer {
   const renderer = new THREE.WebGLRenderer({
     canvas,
     context: (options.context as WebGL2RenderingContext | undefined) ?? undefined,
-    antialias: true,
+    // The panorama is a filtered texture filling the view: multisampling would only smooth the few
+    // mesh edges, at several times the drawing buffer's memory and fill cost.
+    antialias: false,
   });
   renderer.outputColorSpace = THREE.SRGBColorSpace;
   renderer.xr.enabled = true;
@@ -103,6 +125,7 @@ export function createViewer(options: ViewerOptions): Viewer {
   let drawnWidth = 0;
   let drawnHeight = 0;
   let drawnRatio = 0;
+  let zoomScaleShown = "";
 
   let sharedGeometry: ThreeModule.SphereGeometry | null = null;
   let sphere: PanoramaSphere | null = null;
@@ -111,7 +134,8 @@ export function createViewer(options: ViewerOptions): Viewer {
 
   function geometry(): ThreeModule.SphereGeometry {
     if (sharedGeometry === null) {
-      sharedGeometry = new THREE.SphereGeometry(SPHERE_RADIUS, 96, 48);
+      // 64 x 32 quads keep straight lines straight to well under a pixel; finer only costs vertices.
+      sharedGeometry = new THREE.SphereGeometry(SPHERE_RADIUS, 64, 32);
       // Panorama textures are uploaded without a vertical flip (a flip of a full-size picture is slow),
       // so the sphere reads its pictures upside down instead.
       const uv = sharedGeometry.attributes.uv as ThreeModule.BufferAttribute;
@@ -121,27 +145,35 @@ export function createViewer(options: ViewerOptions): Viewer {
     return sharedGeometry;
   }
 
-  function sphereMaterial(texture: ThreeModule.Texture, transparent: boolean): ThreeModule.MeshBasicMaterial {
-    return new THREE.MeshBasicMaterial({
-      map: texture,
+  // The sphere shows its picture's sRGB values as they are: decoding them to linear light in the shader
+  // and encoding them again for the screen (what a standard material does) gives back the same colours
+  // at the cost of two power functions per pixel, most of a software renderer's frame.
+  function sphereMaterial(texture: ThreeModule.Texture, transparent: boolean): ThreeModule.ShaderMaterial {
+    return new THREE.ShaderMaterial({
+      uniforms: { map: { value: texture }, opacity: { value: transparent ? 0 : 1 } },
+      vertexShader: SPHERE_VERTEX_SHADER,
+      fragmentShader: SPHERE_FRAGMENT_SHADER,
       side: THREE.BackSide,
       transparent,
-      opacity: transparent ? 0 : 1,
       depthWrite: !transparent,
     });
   }
 
   // Holds the sphere's shader program: three.js drops a program as soon as no material uses it, which
   // would otherwise happen at every picture change (the old sphere goes before the new one is drawn).
-  let shaderHolder: ThreeModule.MeshBasicMaterial | null = null;
+  let shaderHolder: ThreeModule.ShaderMaterial | null = null;
   function prepareSphereShader(): void {
     if (shaderHolder) return;
     // A one-pixel stand-in with the same texture settings selects the same program; it is never uploaded.
     const stand = preparePanoramaTexture(THREE, new THREE.DataTexture(new Uint8Array([0, 0, 0, 255]), 1, 1));
     shaderHolder = sphereMaterial(stand, false);
     const holder = new THREE.Scene();
-    holder.add(new THREE.Mesh(geometry(), shaderHolder));
-    renderer.compile(holder, camera, tourScene);
+    const mesh = new THREE.Mesh(geometry(), shaderHolder);
+    mesh.scale.set(-1, 1, 1);
+    holder.add(mesh);
+    // Drawn once, in black on the black canvas, rather than only compiled: a software renderer builds
+    // the program and its pipeline at the first draw, which would otherwise hold up the first picture.
+    renderer.render(holder, camera);
   }
 
   function makeSphere(texture: ThreeModule.Texture, assetId: string, transparent: boolean): PanoramaSphere {
@@ -169,8 +201,7 @@ export function createViewer(options: ViewerOptions): Viewer {
 
   function setSphereTexture(target: PanoramaSphere, texture: ThreeModule.Texture, assetId: string): void {
     const previous = target.texture;
-    target.material.map = texture;
-    target.material.needsUpdate = true;
+    target.material.uniforms.map.value = texture;
     target.texture = texture;
     target.assetId = assetId;
     if (previous !== texture) leaveSphere(previous);
@@ -194,13 +225,13 @@ export function createViewer(options: ViewerOptions): Viewer {
     if (old) removeSphere(old);
   }
 
-  function stepCrossfade(now: number): void {
-    if (!crossfade) return;
+  function stepCrossfade(now: number): boolean {
+    if (!crossfade) return false;
     const t = Math.min(1, (now - crossfade.startedAt) / crossfade.durationMs);
     const { incoming, outgoing } = crossfade;
-    incoming.material.opacity = t * t * (3 - 2 * t);
+    incoming.material.uniforms.opacity.value = t * t * (3 - 2 * t);
     if (t >= 1) {
-      incoming.material.opacity = 1;
+      incoming.material.uniforms.opacity.value = 1;
       incoming.material.transparent = false;
       incoming.material.depthWrite = true;
       incoming.material.needsUpdate = true;
@@ -208,6 +239,7 @@ export function createViewer(options: ViewerOptions): Viewer {
       crossfade = null;
       removeSphere(outgoing);
     }
+    return true;
   }
 
   function cameraDirection(): [number, number, number] {
@@ -224,11 +256,17 @@ export function createViewer(options: ViewerOptions): Viewer {
     const [x, y, z] = cameraDirection();
     camera.lookAt(x * 0.1, y * 0.1, 0.1 + z * 0.1);
     camera.updateProjectionMatrix();
-    const zoomScale = clamp((width / 1440) * (75 / view.fov), 0.55, 1.85);
-    overlay.style.setProperty("--hotspot-zoom-scale", String(zoomScale));
+    // The hotspot layout and the pointer's rays read the camera in frames that draw nothing.
+    camera.updateMatrixWorld();
+    // A style write makes the browser recompute the overlay's styles: only when the value changes.
+    const zoomScale = String(clamp((width / 1440) * (75 / view.fov), 0.55, 1.85));
+    if (zoomScale !== zoomScaleShown) {
+      overlay.style.setProperty("--hotspot-zoom-scale", zoomScale);
+      zoomScaleShown = zoomScale;
+    }
   }
 
-  function resizeRenderer(): void {
+  function resizeRenderer(): boolean {
     const ratio = Math.min(window.devicePixelRatio || 1, 1.5);
     const width = Math.max(1, Math.floor(stage.clientWidth));
     const height = Math.max(1, Math.floor(stage.clientHeight));
@@ -237,12 +275,22 @@ export function createViewer(options: ViewerOptions): Viewer {
       drawnRatio = ratio;
       drawnWidth = 0;
     }
-    if (width !== drawnWidth || height !== drawnHeight) {
-      renderer.setSize(width, height, false);
-      drawnWidth = width;
-      drawnHeight = height;
-    }
+    if (width === drawnWidth && height === drawnHeight) return false;
+    renderer.setSize(width, height, false);
+    drawnWidth = width;
+    drawnHeight = height;
     updateCamera();
+    return true;
+  }
+
+  function uploadTexture(texture: ThreeModule.Texture): void {
+    renderer.initTexture(texture);
+    const image = texture.image as { width?: number; height?: number; close?: () => void } | null;
+    if (!image || (typeof HTMLVideoElement !== "undefined" && image instanceof HTMLVideoElement)) return;
+    // The GPU has its copy: the decoded one goes now, not when collected. Its size stays known for the
+    // cache's byte count (and three.js never reads a texture's picture again unless told to upload it).
+    if (typeof ImageBitmap !== "undefined" && image instanceof ImageBitmap) image.close();
+    texture.image = { width: image.width ?? 0, height: image.height ?? 0 };
   }
 
 
@@ -284,7 +332,7 @@ export function createViewer(options: ViewerOptions): Viewer {
     releaseTexture,
     preparePanoramaTexture: (texture) => preparePanoramaTexture(THREE, texture),
     prepareSphereShader,
-    uploadTexture: (texture) => renderer.initTexture(texture),
+    uploadTexture,
     render: () => renderer.render(tourScene, camera),
   };
 }

@@ -96,12 +96,18 @@ export function install(core: PlayerCore): void {
   keepUnscrolled(document.getElementById(PAGE_IDS.tour));
   window.addEventListener("keydown", unit.onKeyDown, true);
 
-  core.events.on("contentCleared", () => unit.clearHotspots());
+  // The meshes come and go with the scene: the view is drawn again with or without them.
+  core.events.on("contentCleared", () => {
+    unit.clearHotspots();
+    core.requestRender();
+  });
   core.events.on("panoramaShown", ({ scene }) => {
     unit.buildHotspots(scene);
     unit.startSceneAudio(scene);
+    core.requestRender();
   });
   core.frame.add("floorArrows", (frame) => unit.updateFloorArrows(frame.now));
+  // Only in VR, where every frame is drawn anyway.
   core.frame.add("hotspotMotion", (frame) => unit.updateVrHotspotMotion(frame.now));
   core.frame.add("sceneSounds", () => unit.updateSceneAudio());
   core.frame.add("highlightGlow", (frame) => unit.updateHotspotPolygons(frame.now));

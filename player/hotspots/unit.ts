@@ -113,8 +113,10 @@ export function createHotspots(host: HotspotHost) {
     for (const object of objects) object.root.visible = shownInMode(object, vr);
   }
 
-  function updateFloorArrows(now: number): void {
+  /** Returns true while floor arrows flow (the view then needs drawing every frame). */
+  function updateFloorArrows(now: number): boolean {
     applyModeVisibility();
+    let flowing = false;
     for (const object of objects) {
       if (object.kind !== "floorArrow") continue;
       const pointed = (object.mesh.userData.pointedScale ?? 1) > 1.01;
@@ -124,7 +126,9 @@ export function createHotspots(host: HotspotHost) {
         chevron.material.opacity = flow.opacity * object.opacityFactor;
         chevron.position.z = chevron.userData.restZ - flow.offset;
       });
+      flowing = true;
     }
+    return flowing;
   }
 
   function viewDirection(): [number, number, number] {
@@ -192,10 +196,13 @@ export function createHotspots(host: HotspotHost) {
     }
   }
 
-  function updateHotspotPolygons(now: number): void {
+  /** Returns true while a highlight's glow is drawn (it eases and breathes, so every frame). */
+  function updateHotspotPolygons(now: number): boolean {
+    let glowing = false;
     for (const object of objects) {
       const parts = object.highlight;
       if (!parts) continue;
+      glowing = true;
       let hovered = parts.hovered;
       if (parts.fill.scale.x > 1.001) {
         // A highlight lies on the sphere: being pointed at in VR must not make it grow.
@@ -210,6 +217,7 @@ export function createHotspots(host: HotspotHost) {
       const label = entries.find((e) => e.object === object);
       if (label && label.element.classList.contains("hovered") !== hovered) label.element.classList.toggle("hovered", hovered);
     }
+    return glowing;
   }
 
   function layoutHotspots(): void {

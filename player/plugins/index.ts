@@ -5,15 +5,21 @@ import { installPluginHooks } from "./hooks";
 
 export function install(core: PlayerCore): void {
   const frameCallbacks = installPluginHooks.frameCallbacks();
+  // A plug-in's callback may change the scene or read the frame just drawn: every frame in which one runs
+  // is drawn, asked for before the draw (the callbacks run after it).
+  core.frame.add("chrome", () => frameCallbacks().length > 0);
   core.frame.add("plugins", () => {
     // Over a copy taken now: a callback that changes the list changes the next frame.
-    for (const callback of [...frameCallbacks()]) {
+    const callbacks = [...frameCallbacks()];
+    for (const callback of callbacks) {
       try {
         if (typeof callback === "function") callback();
       } catch (error) {
         console.error(error);
       }
     }
+    // A change a callback made shows in the next frame.
+    return callbacks.length > 0;
   });
   installPluginHooks.viewAndAssistant({
     getView: () => core.view.snapshot(),
