@@ -1,13 +1,14 @@
-// The package-tour command on the built-in sample project with real panoramas: the written folder plays
-// from disk in Chromium.
+// The package-tour command on the built-in sample project, with real panoramas and as saved with none:
+// the written folder plays from disk in Chromium. Also what it refuses: writes outside the package,
+// files from outside the project, and a start scene the page could not show.
 import { execFileSync, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createSampleProject, toStoredForm } from "../model";
-import { bandCentreYaw, colourAt, colourDistance, PALETTE_A, PALETTE_B, writePanorama } from "./fixtures/panoramas";
+import { createSampleProject, toStoredForm, type Asset, type TourProject } from "../model";
+import { bandCentreYaw, colourAt, colourDistance, hexToRgb, PALETTE_A, PALETTE_B, plainPalette, writePanorama } from "./fixtures/panoramas";
 import { colourLookingAt, FILE_ACCESS_ARG, launchChromium, openPlayer, waitForPanorama } from "./fixtures/playerBrowser";
 
 const tool = resolve("build/tools/package-tour.mjs");
@@ -85,5 +86,133 @@ describe("package-tour", () => {
     } finally {
       await browser.close();
     }
+  });
+});
+
+/** A project folder holding the sample with the given changes, written in its stored form. */
+function projectFolder(name: string, change: (project: TourProject) => void = () => {}): string {
+  const folder = join(work, name);
+  mkdirSync(join(folder, "assets"), { recursive: true });
+  const project = createSampleProject();
+  change(project);
+  writeFileSync(join(folder, "project.json"), JSON.stringify(project, null, 2));
+  return folder;
+}
+
+function packageTour(folder: string, out: string) {
+  return spawnSync("node", [tool, join(folder, "project.json"), out], { encoding: "utf8" });
+}
+
+function panorama(id: string, relativePath: string, extra: Partial<Asset> = {}): Asset {
+  return { id, name: `${id}.jpg`, kind: "panorama", relativePath, mimeType: "image/jpeg", ...extra };
+}
+
+describe("package-tour on the sample as saved, with no photos", () => {
+  it("makes a stand-in room for each scene and the page plays it", async () => {
+    // The saved form carries no data: the sample's model has no file and only warns.
+    const folder = join(work, "Bare Sample");
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, "project.json"), JSON.stringify(toStoredForm(createSampleProject()), null, 2));
+    const out = join(work, "bare-out");
+    const run = packageTour(folder, out);
+    expect(run.status).toBe(0);
+    expect(readdirSync(join(out, "assets")).sort()).toEqual([
+      "asset-panorama-generated-scene-lobby-Welcome Lobby (generated).jpg",
+      "asset-panorama-generated-scene-plant-floor-Production Floor (generated).jpg",
+    ]);
+
+    const browser = await launchChromium([FILE_ACCESS_ARG]);
+    try {
+      const { page, errors } = await openPlayer(browser, pathToFileURL(join(out, "index.html")).href);
+      await waitForPanorama(page, 90_000);
+      expect(await page.textContent("#sceneName")).toBe("Welcome Lobby");
+      // At eye level the room's wall is near its horizon colour; straight down is the dark floor.
+      expect(colourDistance(await colourLookingAt(page, 20, 0, 40), hexToRgb("#d3ded4"))).toBeLessThanOrEqual(40);
+      expect(colourDistance(await colourLookingAt(page, 20, -80, 40), hexToRgb("#252e28"))).toBeLessThanOrEqual(40);
+      expect(errors).toEqual([]);
+    } finally {
+      await browser.close();
+    }
+  });
+});
+
+describe("package-tour keeps to its folders", () => {
+  it("writes an asset whose id climbs folders inside assets/ and copies no stored filePath", () => {
+    const secret = join(work, "secret.txt");
+    writeFileSync(secret, "not for the package");
+    const folder = projectFolder("Hostile", (project) => {
+      project.assets.push(
+        panorama("../../../pwned", "assets/pwned.jpg"),
+        // A path and an address in the file: both run-time fields, so neither may pick the bytes.
+        panorama("asset-smuggled", "assets/real.jpg", { filePath: secret, objectUrl: pathToFileURL(secret).href }),
+      );
+      project.scenes[0].panoramaAssetId = "../../../pwned";
+      project.scenes[1].panoramaAssetId = "asset-smuggled";
+    });
+    writePanorama(join(folder, "assets", "pwned.jpg"), 512, 256, PALETTE_A);
+    writePanorama(join(folder, "assets", "real.jpg"), 512, 256, PALETTE_B);
+    const out = join(work, "deep", "hostile-out");
+    const run = packageTour(folder, out);
+    expect(run.stderr).toBe("");
+    expect(run.status).toBe(0);
+    expect(readdirSync(join(out, "assets")).sort()).toEqual([
+      ".._.._.._pwned-..-..-..-pwned.jpg",
+      "asset-qled-tv-model-QLED TV (exploded reference model).glb",
+      "asset-smuggled-asset-smuggled.jpg",
+    ]);
+    expect(readdirSync(join(work, "deep"))).toEqual(["hostile-out"]);
+    expect(readdirSync(out).sort()).toEqual(["assets", "index.html"]);
+    expect(readFileSync(join(out, "assets", "asset-smuggled-asset-smuggled.jpg"))).toEqual(readFileSync(join(folder, "assets", "real.jpg")));
+  });
+
+  it("refuses a link in assets/ that points out of the project", () => {
+    const secret = join(work, "secret.jpg");
+    writePanorama(secret, 512, 256, plainPalette("#123456"));
+    const folder = projectFolder("Linked", (project) => {
+      project.assets.push(panorama("asset-linked", "assets/linked.jpg"));
+      project.scenes[1].panoramaAssetId = "asset-linked";
+    });
+    symlinkSync(secret, join(folder, "assets", "linked.jpg"));
+    const out = join(work, "linked-out");
+    const run = packageTour(folder, out);
+    expect(run.status).toBe(1);
+    expect(run.stderr).toContain("The file of asset asset-linked lies outside the project folder");
+    expect(existsSync(join(out, "assets")) ? readdirSync(join(out, "assets")) : []).toEqual([]);
+  });
+});
+
+describe("package-tour checks the start scene", () => {
+  it.each([
+    [
+      "a panorama file cut short",
+      (project: TourProject) => {
+        project.assets.push(panorama("asset-cut", "assets/cut.jpg"));
+        project.scenes[0].panoramaAssetId = "asset-cut";
+      },
+      'The panorama of the start scene "Welcome Lobby" (asset-cut-asset-cut.jpg) cannot be shown: the JPEG data is cut short.',
+    ],
+    [
+      "a panorama outside the assets folder",
+      (project: TourProject) => {
+        project.assets.push(panorama("asset-elsewhere", "photos/lobby.jpg", { sizeBytes: 1000 }));
+        project.scenes[0].panoramaAssetId = "asset-elsewhere";
+      },
+      'The start scene "Welcome Lobby" has no panorama file in the package, so the page could not show it.',
+    ],
+    [
+      "no scenes",
+      (project: TourProject) => {
+        project.scenes = [];
+      },
+      "The project has no scenes",
+    ],
+  ])("exits 1 on %s", (what, change, message) => {
+    const folder = projectFolder(`Start ${what}`, change);
+    const cut = join(folder, "assets", "cut.jpg");
+    writePanorama(cut, 1024, 512, PALETTE_A);
+    truncateSync(cut, statSync(cut).size >> 1);
+    const run = packageTour(folder, join(work, `start-out ${what}`));
+    expect(run.stderr).toContain(message);
+    expect(run.status).toBe(1);
   });
 });

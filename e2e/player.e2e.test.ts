@@ -45,6 +45,7 @@ beforeAll(async () => {
   writePanorama(src("a-preview.jpg"), 1024, 512, PREVIEW);
   writePanorama(src("b.jpg"), 2048, 1024, PALETTE_B);
   writeFileSync(src("v.webm"), await recordTwoColourWebm(browser, VIDEO_COLOURS));
+  writeFileSync(src("broken.webm"), Buffer.from("not a video at all"));
 
   const project: TourProject = createSampleProject();
   project.name = "Player check";
@@ -53,6 +54,7 @@ beforeAll(async () => {
     asset("asset-panorama-a-preview", "Room #2-preview.jpg", "a-preview.jpg", "image/jpeg", src("a-preview.jpg")),
     asset("asset-panorama-b", "100%.jpg", "b.jpg", "image/jpeg", src("b.jpg")),
     asset("asset-panorama-v", "Spin.webm", "v.webm", "video/webm", src("v.webm")),
+    asset("asset-panorama-broken", "Broken.webm", "broken.webm", "video/webm", src("broken.webm")),
   ];
   project.assets = assets;
   const [lobby, plant] = project.scenes;
@@ -62,6 +64,7 @@ beforeAll(async () => {
   plant.initialView = { yaw: bandCentreYaw(2), pitch: 0, fov: 60 };
   plant.hotspots = plant.hotspots.filter((h) => h.type !== "info" || !h.objectAssetId);
   project.scenes.push({ id: "scene-video", name: "Video room", panoramaAssetId: "asset-panorama-v", hotspots: [] });
+  project.scenes.push({ id: "scene-video-broken", name: "Broken video room", panoramaAssetId: "asset-panorama-broken", hotspots: [] });
   for (const a of assets) copyFileSync(a.filePath!, join(out, "assets", packageFileName(a)));
   fullAPath = `/assets/${packageFileName(assets[0])}`;
 
@@ -220,6 +223,37 @@ describe("player page over HTTP", () => {
       await expect.poll(() => page.getAttribute("#videoPlayToggle", "title")).toBe("Play video");
       await page.evaluate(() => (window as any).__tourPlayer.openScene("scene-lobby"));
       expect(await page.isHidden("#videoControls")).toBe(true);
+      expect(errors).toEqual([]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("stops the video of the scene left when the next scene's video fails", async () => {
+    // Every video the page starts is kept where the test can see it (the page never adds them to the DOM).
+    const watchVideos = () => {
+      const started: HTMLMediaElement[] = [];
+      (window as any).__startedVideos = started;
+      const play = HTMLMediaElement.prototype.play;
+      HTMLMediaElement.prototype.play = function (this: HTMLMediaElement) {
+        started.push(this);
+        return play.call(this);
+      };
+    };
+    const { page, errors } = await openPlayer(browser, `${server.url}index.html#scene=scene-video`, watchVideos);
+    try {
+      await waitForPanorama(page);
+      await page.click("#videoSoundToggle");
+      expect(await page.getAttribute("#videoSoundToggle", "title")).toBe("Turn video sound off");
+      await page.evaluate(() => (window as any).__tourPlayer.openScene("scene-video-broken"));
+      await page.waitForSelector("#error:not([hidden])");
+      expect(await page.textContent("#error span")).toBe("Could not load the panorama video.");
+      expect(await page.isHidden("#videoControls")).toBe(true);
+      const videos = await page.evaluate(() =>
+        ((window as any).__startedVideos as HTMLMediaElement[]).map((v) => ({ paused: v.paused, src: v.getAttribute("src") })),
+      );
+      expect(videos.length).toBeGreaterThan(0);
+      expect(videos).toEqual(videos.map(() => ({ paused: true, src: null })));
       expect(errors).toEqual([]);
     } finally {
       await page.close();

@@ -45,13 +45,19 @@ export function imagePointToDirection(u: number, v: number): Direction {
 
 export const DEFAULT_VIEW: Readonly<View> = { yaw: 0, pitch: 0, fov: 75 };
 
+/** How far a visitor may look up or down and zoom, in degrees; a scene's starting view is kept within them. */
+export const VIEW_LIMITS = {
+  pitch: { min: -75, max: 75 },
+  fov: { min: 38, max: 95 },
+} as const;
+
 /** The clamp applied to a scene's initialView when a package is built. */
 export function clampInitialView(view: View): View {
   return {
     ...view,
     yaw: clamp(view.yaw, -180, 180),
-    pitch: clamp(view.pitch, -75, 75),
-    fov: clamp(view.fov, 38, 95),
+    pitch: clamp(view.pitch, VIEW_LIMITS.pitch.min, VIEW_LIMITS.pitch.max),
+    fov: clamp(view.fov, VIEW_LIMITS.fov.min, VIEW_LIMITS.fov.max),
   };
 }
 

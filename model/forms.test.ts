@@ -77,10 +77,9 @@ describe("withFileAccess", () => {
     expect(doc.assets[0]).not.toHaveProperty("filePath");
   });
 
-  test("assets with content, unsafe paths and never-imported files get no file access", () => {
+  test("unsafe paths and never-imported files get no file access", () => {
     const assets: Partial<Asset>[] = [
       { id: "data", relativePath: "assets/d.png", dataUrl: "data:image/png;base64,AA" },
-      { id: "object", relativePath: "assets/o.png", objectUrl: "blob:o" },
       { id: "up", relativePath: "../../../etc/passwd" },
       { id: "abs", relativePath: "/etc/passwd" },
       { id: "drive", relativePath: "C:/Windows/win.ini" },
@@ -92,6 +91,21 @@ describe("withFileAccess", () => {
     expect(out.assets).toEqual(assets);
     const sample = withFileAccess(createSampleProject(), "/p", convert);
     expect(sample.assets.some((a) => a.filePath || a.objectUrl)).toBe(false);
+  });
+
+  test("a stored filePath or objectUrl never survives loading; file access comes from relativePath alone", () => {
+    const smuggled = { filePath: "/etc/shadow", objectUrl: "file:///etc/shadow" };
+    const assets: Partial<Asset>[] = [
+      { id: "with-data", relativePath: "assets/d.png", dataUrl: "data:image/png;base64,AA", ...smuggled },
+      { id: "with-object", relativePath: "assets/o.png", ...smuggled },
+      { id: "unsafe", relativePath: "../shadow", ...smuggled },
+      { id: "no-path", ...smuggled },
+    ];
+    const [data, object, unsafe, noPath] = withFileAccess(withAssets(assets), "/p", convert).assets;
+    expect(data).toEqual({ id: "with-data", relativePath: "assets/d.png", dataUrl: "data:image/png;base64,AA" });
+    expect(object).toEqual({ id: "with-object", relativePath: "assets/o.png", filePath: "/p/assets/o.png", objectUrl: convert("/p/assets/o.png") });
+    expect(unsafe).toEqual({ id: "unsafe", relativePath: "../shadow" });
+    expect(noPath).toEqual({ id: "no-path" });
   });
 });
 

@@ -40,10 +40,12 @@ export function safeRelativePath(path: unknown): string | null {
 const IMPORTED_FOLDER = "assets/";
 
 /**
- * Gives a document read from disk run-time file access: each asset without objectUrl and dataUrl
- * whose relativePath is a safe path into the assets folder gets `filePath` (the project folder
- * joined with it, in the folder's own separator) and `objectUrl` (the web view's address for it).
- * Paths that break the relative path rule, and assets that were never imported (such as the
+ * Gives a document read from disk run-time file access. `filePath` and `objectUrl` are run-time
+ * fields that are never written, so whatever a file holds under those names is dropped first: a
+ * stored `/etc/shadow` would otherwise be copied into the next package. Then each asset without
+ * `dataUrl` whose relativePath is a safe path into the assets folder gets `filePath` (the project
+ * folder joined with it, in the folder's own separator) and `objectUrl` (the web view's address for
+ * it). Paths that break the relative path rule, and assets that were never imported (such as the
  * sample's generated placeholder), get no file access.
  */
 export function withFileAccess<T extends { assets?: Asset[] }>(
@@ -56,8 +58,10 @@ export function withFileAccess<T extends { assets?: Asset[] }>(
   const folder = projectFolder.replace(/[\\/]+$/, "");
   return {
     ...doc,
-    assets: doc.assets.map((asset) => {
-      if (!asset || typeof asset !== "object" || asset.objectUrl || asset.dataUrl) return asset;
+    assets: doc.assets.map((stored) => {
+      if (!stored || typeof stored !== "object") return stored;
+      const asset = withoutFields(stored, ["filePath", "objectUrl"]);
+      if (asset.dataUrl) return asset;
       const relative = safeRelativePath(asset.relativePath);
       if (relative === null || !relative.startsWith(IMPORTED_FOLDER)) return asset;
       const filePath = `${folder}${separator}${relative.split("/").join(separator)}`;

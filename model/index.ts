@@ -9,6 +9,7 @@ export {
   directionToImagePoint,
   imagePointToDirection,
   DEFAULT_VIEW,
+  VIEW_LIMITS,
   clampInitialView,
   clampTargetView,
 } from "./direction";
@@ -40,3 +41,4 @@ export { validateProject } from "./validate";
 export { toStoredForm, toBrowserForm, withFileAccess, safeRelativePath } from "./forms";
 export { createSampleProject, SAMPLE_PROJECT_ID, SAMPLE_MODEL_DATA_URL } from "./sample";
 export { packageFileName, hasPackageFile, pageAddressForPath, toPageForm } from "./pageForm";
+export { storedAssetName } from "./storedName";

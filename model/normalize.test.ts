@@ -199,3 +199,92 @@ describe("effective areas and start scene", () => {
     expect(effectiveStartSceneId({ scenes, settings })).toBe(id);
   });
 });
+
+describe("text fields", () => {
+  // Every text the editor shows, with what an object there becomes (a number becomes its digits).
+  // `undefined` means the field is dropped and readers use their own fallback.
+  const FIELDS: Array<[string, string | undefined]> = [
+    ["name", "Untitled VR Tour"],
+    ["areas.0.name", "Untitled Area"],
+    ["areas.0.description", undefined],
+    ["scenes.0.name", "Untitled Scene"],
+    ["scenes.0.description", undefined],
+    ["scenes.0.category", undefined],
+    ["scenes.0.hotspots.0.label", "Untitled Hotspot"],
+    ["scenes.0.hotspots.0.title", undefined],
+    ["scenes.0.hotspots.0.description", undefined],
+    ["scenes.0.hotspots.0.caption", undefined],
+    ["scenes.0.hotspots.0.linkUrl", undefined],
+    ["scenes.0.hotspots.0.linkLabel", undefined],
+    ["scenes.0.hotspots.0.iconName", undefined],
+    ["scenes.0.hotspots.0.iconColor", undefined],
+    ["scenes.0.hotspots.0.callout.subtitle", undefined],
+    ["scenes.0.hotspots.0.gallery.0.caption", undefined],
+    ["scenes.0.hotspots.1.label", "Wall text"],
+    ["scenes.0.hotspots.1.text", "Wall text"],
+    ["scenes.0.hotspots.1.subtitle", undefined],
+    ["scenes.0.quiz.questions.0.prompt", ""],
+    ["scenes.0.quiz.questions.0.feedbackCorrect", undefined],
+    ["scenes.0.quiz.questions.0.options.0.text", ""],
+    ["assets.0.name", "Untitled Asset"],
+    ["assets.0.relativePath", ""],
+    ["assets.0.mimeType", undefined],
+    ["assets.0.dataUrl", undefined],
+    ["floorplans.0.name", ""],
+    ["floorplans.0.markers.0.label", ""],
+    ["hotspotPresets.0.name", ""],
+    ["welcomePage.title", undefined],
+    ["welcomePage.subtitle", undefined],
+    ["welcomePage.buttonLabel", undefined],
+    ["welcomePage.eyebrow", undefined],
+    ["training.tourButtonLabel", undefined],
+    ["aiBot.systemPrompt", undefined],
+    ["viewer.exploreDoneLabel", undefined],
+    ["viewer.contact.phone", undefined],
+    ["guidedTour.stops.0.caption", undefined],
+    ["theme.primaryColor", "#18181b"],
+  ];
+
+  function documentWith(value: unknown): Record<string, unknown> {
+    const doc: any = {
+      areas: [{ id: "area-1" }],
+      scenes: [{ id: "s1", quiz: { enabled: true, questions: [{ type: "multiple-choice", options: [{ isCorrect: true }] }] },
+        hotspots: [{ id: "h1", type: "info", callout: {}, gallery: [{ assetId: "a1" }] }, { id: "h2", type: "text" }] }],
+      assets: [{ id: "a1", kind: "image" }],
+      floorplans: [{ id: "f1", assetId: "a1", markers: [{ id: "m1", sceneId: "s1", x: 0, y: 0 }] }],
+      hotspotPresets: [{ id: "p1", appearance: {} }],
+      welcomePage: { enabled: true },
+      training: { enabled: false },
+      aiBot: { enabled: false },
+      viewer: { contact: { enabled: true } },
+      guidedTour: { stops: [{ id: "t1", sceneId: "s1", durationSeconds: 8 }] },
+      theme: {},
+    };
+    for (const [path] of FIELDS) {
+      const parts = path.split(".");
+      const last = parts.pop()!;
+      parts.reduce((node, part) => node[part], doc)[last] = value;
+    }
+    return doc;
+  }
+
+  const at = (doc: unknown, path: string) => path.split(".").reduce((node: any, part) => node?.[part], doc);
+
+  test.each([[{ rich: "object" }], [["list"]], [null], [true]])("%j in a text field becomes its fallback or is dropped", (value) => {
+    const doc = normalizeProject(documentWith(value));
+    for (const [path, fallback] of FIELDS) expect([path, at(doc, path)]).toEqual([path, fallback]);
+    expect(normalizeProject(doc)).toEqual(doc);
+  });
+
+  test("a number in a text field becomes its digits", () => {
+    const doc = normalizeProject(documentWith(2024));
+    for (const [path] of FIELDS) expect([path, at(doc, path)]).toEqual([path, "2024"]);
+  });
+
+  test("tags become a list of texts", () => {
+    const tags = (value: unknown) => normalizeProject({ scenes: [{ id: "s", name: "S", tags: value }] }).scenes[0].tags;
+    expect(tags(["Example", 7, { x: 1 }, null])).toEqual(["Example", "7"]);
+    expect(tags("Example")).toBeUndefined();
+    expect(tags(undefined)).toBeUndefined();
+  });
+});

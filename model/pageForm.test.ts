@@ -1,6 +1,22 @@
 import { describe, expect, it } from "vitest";
 import { packageFileName, pageAddressForPath, toPageForm } from "./pageForm";
 import { createSampleProject } from "./sample";
+import { storedAssetName } from "./storedName";
+
+describe("stored file names", () => {
+  // The same cases the host's rule is held to: both sides must agree on every name.
+  it.each([
+    ["Lobby view (1).JPG", "Lobby_view__1_.JPG"],
+    ["__.png", ".png"],
+    ["日本", "asset.bin"],
+    ["😀a", "a"],
+    ["../../x.json", ".._.._x.json"],
+    ["..", ".."],
+    ["", "asset.bin"],
+  ])("%j is stored as %j", (name, expected) => {
+    expect(storedAssetName(name)).toBe(expected);
+  });
+});
 
 describe("package file names", () => {
   it.each([
@@ -10,6 +26,10 @@ describe("package file names", () => {
     [{ id: "a4", name: "clip", relativePath: "", dataUrl: "data:video/webm;base64,AAAA" }, "a4-clip.webm"],
     [{ id: "a5", name: "notes.backup", relativePath: "assets/notes" }, "a5-notes.backup"],
     [{ id: "a6", name: "a/b\\c|d*e<f>g\"h", relativePath: "assets/x.jpg" }, "a6-a-b-c-d-e-f-g-h.jpg"],
+    // Ids come from the document: they never pick a folder, and neither do names.
+    [{ id: "../../../pwned", name: "x", relativePath: "assets/x.jpg" }, ".._.._.._pwned-x.jpg"],
+    [{ id: "/etc/cron.d/job", name: "", relativePath: "" }, "etc_cron.d_job-etc_cron.d_job.bin"],
+    [{ id: "a7", name: "line\nbreak\u0000", relativePath: "assets/x.png" }, "a7-line-break-.png"],
   ])("%o is written as %s", (asset, expected) => {
     expect(packageFileName(asset)).toBe(expected);
   });

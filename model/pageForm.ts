@@ -1,6 +1,7 @@
 // The page form of the document (the copy inside the player page) and the package file names of
 // assets, which the page form and the package share.
 import { effectiveAreas } from "./queries";
+import { storedAssetName } from "./storedName";
 import type { Asset, TourProject } from "./types";
 
 const MEDIA_TYPE_EXTENSIONS: Readonly<Record<string, string>> = {
@@ -32,12 +33,17 @@ function mediaTypeOf(asset: Pick<Asset, "mimeType" | "dataUrl">): string | null 
   return named ? named[1].toLowerCase() : null;
 }
 
-/** The name under which an asset's file is written into a package's assets folder. */
+/**
+ * The name under which an asset's file is written into a package's assets folder. The id is taken
+ * through the stored-name rule (ids come from the document, so `../x` must not pick a folder) and
+ * control characters in the name become "-" like the other characters no file name may hold.
+ */
 export function packageFileName(asset: Pick<Asset, "id" | "name" | "relativePath" | "mimeType" | "dataUrl">): string {
+  const id = storedAssetName(typeof asset.id === "string" ? asset.id : "");
   const trimmed = typeof asset.name === "string" ? asset.name.trim() : "";
-  const cleaned = trimmed.replace(/[<>:"/\\|?*]/g, "-");
-  const base = cleaned === "" ? `${asset.id}.bin` : cleaned;
-  const stem = `${asset.id}-${base}`;
+  const cleaned = trimmed.replace(/[<>:"/\\|?*\u0000-\u001f\u007f]/g, "-");
+  const base = cleaned === "" ? `${id}.bin` : cleaned;
+  const stem = `${id}-${base}`;
   const mediaType = mediaTypeOf(asset);
   const extension = extensionOf(asset.relativePath) ?? (mediaType ? MEDIA_TYPE_EXTENSIONS[mediaType] : undefined) ?? null;
   const own = extensionOf(stem);

@@ -15,15 +15,8 @@ export function jsonForInlineScript(value: unknown): string {
     .replace(/\u2029/g, "\\u2029");
 }
 
-/** Text for an HTML text node or a quoted attribute value. */
-export function escapeHtml(text: string): string {
-  return String(text)
-    .replace(/&/g, "&amp;")
-    .replace(/</g, "&lt;")
-    .replace(/>/g, "&gt;")
-    .replace(/"/g, "&quot;")
-    .replace(/'/g, "&#39;");
-}
+// The page's own markup and the runtime share one escape, kept with the player.
+export { escapeHtml } from "../player/core/utils";
 
 /** Indents a large inline block by four spaces per non-empty line, with LF line ends. */
 export function indent(text: string): string {

@@ -5,4 +5,4 @@ export type { StandalonePlayerOptions, PanoramaVariantIds } from "./playerPage";
 export { jsonForInlineScript, escapeHtml, indent } from "./encoding";
 export { exportPluginProvider } from "./exportPlugins";
 export type { ExportPluginFile, ExportPluginProvider } from "./exportPlugins";
-export { buildIconSvgBodies, PAGE_ICON_NODES } from "./icons";
+export { buildIconSvgBodies, PAGE_ICON_NODES } from "../player/page/icons";

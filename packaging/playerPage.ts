@@ -11,8 +11,8 @@ import playerStyleSheet from "../player/dist/player-styles.txt?raw";
 import { toPageForm, type TourProject } from "../model";
 import { AI_BOT_BOOTSTRAP, VR_SYNC_BOOTSTRAP } from "./bootstraps";
 import { escapeHtml, indent, jsonForInlineScript } from "./encoding";
-import { buildIconSvgBodies } from "./icons";
-import { playerBodyMarkup } from "./playerMarkup";
+import { buildIconSvgBodies } from "../player/page/icons";
+import { playerBodyMarkup } from "../player/page/markup";
 
 export interface PanoramaVariantIds {
   light?: string;

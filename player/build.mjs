@@ -2,7 +2,7 @@
 // (player/dist/player-runtime.js), and checks that neither it nor the page's style sheet can end the
 // element it is written into.
 import { build } from "esbuild";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -38,6 +38,18 @@ const pureModel = {
   },
 };
 
+/**
+ * The page's style sheet: the core's part first, then every other unit's `styles.css` by folder name, so
+ * a unit brings its own rules without touching anyone else's file.
+ */
+export function joinStyleSheet() {
+  const units = readdirSync(here, { withFileTypes: true })
+    .filter((entry) => entry.isDirectory() && entry.name !== "core" && existsSync(join(here, entry.name, "styles.css")))
+    .map((entry) => entry.name)
+    .sort();
+  return ["core", ...units].map((unit) => readFileSync(join(here, unit, "styles.css"), "utf8").trimEnd() + "\n").join("\n");
+}
+
 export async function buildPlayerRuntime() {
   const result = await build({
     entryPoints: [join(here, "main.ts")],
@@ -56,7 +68,7 @@ export async function buildPlayerRuntime() {
   });
   const code = result.outputFiles[0].text;
   assertInlineSafe(code, "player runtime", ["</script", "<!--", "<script"]);
-  const styles = readFileSync(join(root, "packaging", "styles", "player-page.css"), "utf8");
+  const styles = joinStyleSheet();
   assertInlineSafe(styles, "player style sheet", ["</style"]);
   mkdirSync(dirname(runtimeOutput), { recursive: true });
   writeFileSync(runtimeOutput, code);

@@ -3,6 +3,7 @@
 import type { TourProject } from "../model";
 import type { PanoramaVariant } from "./core/panorama";
 import { startPlayer } from "./core/runtime";
+import { units } from "./units";
 
 declare const project: TourProject;
 declare const threeModuleSource: string;
@@ -14,14 +15,17 @@ declare const iconSvgBodies: Record<string, string>;
 declare const sceneThumbnails: Record<string, string>;
 declare const panoramaVariants: Record<string, PanoramaVariant>;
 
-startPlayer({
-  project,
-  threeModuleSource,
-  gltfLoaderSource,
-  bufferGeometryUtilsSource,
-  pdfjsMainSource,
-  pdfjsWorkerSource,
-  iconSvgBodies,
-  sceneThumbnails,
-  panoramaVariants,
-});
+startPlayer(
+  {
+    project,
+    threeModuleSource,
+    gltfLoaderSource,
+    bufferGeometryUtilsSource,
+    pdfjsMainSource,
+    pdfjsWorkerSource,
+    iconSvgBodies,
+    sceneThumbnails,
+    panoramaVariants,
+  },
+  units,
+);

@@ -124,6 +124,28 @@ TEST_F(ProjectAssets, RefusesBadProjectPathsAndUnwritableTargets) {
     EXPECT_EQ(import("a.png", "QQ==", blocked / "project.json").error, "Filesystem error: Not a directory (os error 20)");
 }
 
+// An import writes only inside the project's assets/: a link at the stored name is replaced, never
+// written through, and an assets/ that is a link is refused.
+TEST_F(ProjectAssets, ImportNeverWritesThroughLinks) {
+    writeFile(documents / "elsewhere" / "pano.jpg", "someone else's picture");
+    fs::create_directories(folder / "assets");
+    fs::create_symlink(documents / "elsewhere" / "pano.jpg", folder / "assets" / "pano.jpg");
+    fs::create_symlink(documents / "elsewhere" / "new.jpg", folder / "assets" / "new.jpg");
+    ASSERT_TRUE(import("pano.jpg", "QUJD").ok);
+    ASSERT_TRUE(import("new.jpg", "QUJD").ok);
+    EXPECT_EQ(readFile(documents / "elsewhere" / "pano.jpg"), "someone else's picture");
+    EXPECT_FALSE(fs::exists(documents / "elsewhere" / "new.jpg"));
+    EXPECT_FALSE(fs::is_symlink(folder / "assets" / "pano.jpg"));
+    EXPECT_EQ(readFile(folder / "assets" / "pano.jpg"), "ABC");
+
+    const fs::path linked = documents / "linked";
+    fs::create_directories(linked);
+    fs::create_directory_symlink(documents / "elsewhere", linked / "assets");
+    EXPECT_EQ(import("x.jpg", "QUJD", linked / "project.json").error,
+              "Filesystem error: Refusing to write into " + (linked / "assets").string() + ": it is a link");
+    EXPECT_FALSE(fs::exists(documents / "elsewhere" / "x.jpg"));
+}
+
 // Only canonical standard base64 is accepted, and nothing is written when it is refused.
 TEST_F(ProjectAssets, Base64IsStrict) {
     const std::pair<const char*, std::string> valid[] = {
@@ -245,44 +267,6 @@ TEST(AssetAddress, DecodesThePathOfAnAddress) {
         {"orbisk-asset://localhost/tmp/a%00.png", std::nullopt},
     };
     for (const auto& [address, path] : cases) EXPECT_EQ(assetPathFromAddress(address), path) << address;
-}
-
-TEST(AssetAddress, AnswersRangeRequests) {
-    struct Case {
-        const char* header;
-        std::uint64_t size;
-        RangeAnswer answer;
-        std::uint64_t first, last;
-    };
-    const Case cases[] = {
-        {nullptr, 100, RangeAnswer::Whole, 0, 0},
-        {"bytes=0-", 100, RangeAnswer::Partial, 0, 99},
-        {"bytes=10-19", 100, RangeAnswer::Partial, 10, 19},
-        {"Bytes=10-19", 100, RangeAnswer::Partial, 10, 19},
-        {"bytes=90-200", 100, RangeAnswer::Partial, 90, 99},
-        {"bytes=-10", 100, RangeAnswer::Partial, 90, 99},
-        {"bytes=-200", 100, RangeAnswer::Partial, 0, 99},
-        {"bytes=99-99", 100, RangeAnswer::Partial, 99, 99},
-        {"bytes=100-", 100, RangeAnswer::Unsatisfiable, 0, 0},
-        {"bytes=-0", 100, RangeAnswer::Unsatisfiable, 0, 0},
-        {"bytes=0-", 0, RangeAnswer::Unsatisfiable, 0, 0},
-        {"bytes=5-2", 100, RangeAnswer::Whole, 0, 0},
-        {"bytes=0-1,5-6", 100, RangeAnswer::Whole, 0, 0},
-        {"items=0-1", 100, RangeAnswer::Whole, 0, 0},
-        {"bytes=abc", 100, RangeAnswer::Whole, 0, 0},
-        {"bytes=99999999999999999999-", 100, RangeAnswer::Whole, 0, 0},
-        {"bytes=4294967296-", 8589934592ull, RangeAnswer::Partial, 4294967296ull, 8589934591ull},
-    };
-    for (const Case& c : cases) {
-        ByteRange range;
-        EXPECT_EQ(parseRangeHeader(c.header, c.size, range), c.answer) << (c.header ? c.header : "(none)");
-        if (c.answer == RangeAnswer::Partial) {
-            EXPECT_EQ(range.first, c.first) << c.header;
-            EXPECT_EQ(range.last, c.last) << c.header;
-        }
-    }
-    EXPECT_EQ(contentRangeHeader(RangeAnswer::Partial, {10, 19}, 100), "bytes 10-19/100");
-    EXPECT_EQ(contentRangeHeader(RangeAnswer::Unsatisfiable, {}, 100), "bytes */100");
 }
 
 namespace {

@@ -1,9 +1,13 @@
 // export_project_package through the command table: layout, name rules, sources, re-exports and
 // the guard that keeps emptying assets/ from destroying anything but an earlier package's media.
 #include <sodium.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <random>
 #include <set>
 
 #include "app/command_registry.hpp"
@@ -12,6 +16,7 @@
 #include "core/studio_error.hpp"
 #include "core/base64.hpp"
 #include "export/export_package.hpp"
+#include "export/zip_archive.hpp"
 #include "temp_home.hpp"
 
 namespace fs = std::filesystem;
@@ -36,6 +41,8 @@ std::set<std::string> listing(const fs::path& folder) {
     return names;
 }
 
+constexpr const char* kDocument = "{\"id\":\"project-1\",\"name\":\"Tour\"}";
+
 class ExportPackage : public TempHome {
 protected:
     void SetUp() override {
@@ -46,7 +53,7 @@ protected:
     Json request(Json assets = Json::array()) const {
         return Json{{"destinationDir", destination.string()},
                     {"projectFileName", "my-tour.json"},
-                    {"projectContents", "{\"name\":\"Tour\"}"},
+                    {"projectContents", kDocument},
                     {"playerHtml", "<!doctype html><title>Tour</title>"},
                     {"assets", std::move(assets)}};
     }
@@ -110,7 +117,7 @@ TEST_F(ExportPackage, EmptyAssetListWritesPageDocumentAndEmptyFolder) {
     EXPECT_EQ(outcome.value.dump(), R"({"fileName":"my-tour.json","assetCount":0,"zipPath":null})");
     EXPECT_EQ(listing(destination), (std::set<std::string>{"assets/", "index.html", "my-tour.json"}));
     EXPECT_EQ(readFile(destination / "index.html"), "<!doctype html><title>Tour</title>");
-    EXPECT_EQ(readFile(destination / "my-tour.json"), "{\"name\":\"Tour\"}");
+    EXPECT_EQ(readFile(destination / "my-tour.json"), kDocument);
 }
 
 TEST_F(ExportPackage, AssetsFromSourcesAndBase64AndPluginFiles) {
@@ -277,6 +284,145 @@ TEST_F(ExportPackage, RefusesToEmptyAnAssetsFolderThatIsNotAnEarlierPackages) {
     fs::create_directories(fresh / "assets");
     destination = fresh;
     EXPECT_TRUE(run(request()).ok);
+}
+
+// Only an earlier export of this same project is emptied: a plain web site, another project's package
+// or a package whose document copy is gone keeps its assets/. A renamed project (another document
+// file name) still re-exports into its own earlier package.
+TEST_F(ExportPackage, EmptiesOnlyAnEarlierExportOfThisProject) {
+    const fs::path site = home / "website";
+    writeFile(site / "index.html", "<h1>My site</h1>");
+    writeFile(site / "assets" / "style.css", "body{}");
+    writeFile(site / "assets" / "logo.png", "png");
+    writeFile(site / "data.json", "{\"id\":\"project-2\"}");
+    writeFile(site / "broken.json", "{ not json");
+    destination = site;
+    CommandOutcome outcome = run(request());
+    EXPECT_EQ(outcome.error, "Filesystem error: Refusing to empty " + (site / "assets").string() +
+                                 ": it does not look like an earlier export; choose an empty folder or the folder of an earlier export");
+    EXPECT_EQ(listing(site), (std::set<std::string>{"assets/", "assets/logo.png", "assets/style.css", "broken.json",
+                                                    "data.json", "index.html"}));
+    EXPECT_EQ(readFile(site / "index.html"), "<h1>My site</h1>");
+
+    // The request's document without an id can never be matched.
+    Json anonymous = request();
+    anonymous["projectContents"] = "{\"name\":\"Tour\"}";
+    writeFile(site / "my-tour.json", "{\"name\":\"Tour\"}");
+    EXPECT_FALSE(run(anonymous).ok);
+    // A link named like the document copy, leading to a copy elsewhere, does not count either.
+    fs::remove(site / "my-tour.json");
+    writeFile(home / "copy.json", kDocument);
+    fs::create_symlink(home / "copy.json", site / "my-tour.json");
+    EXPECT_FALSE(run(request()).ok);
+    EXPECT_TRUE(fs::exists(site / "assets" / "logo.png"));
+
+    // An earlier export, also under the project's old name.
+    destination = home / "Desktop" / "MyTour";
+    ASSERT_TRUE(run(request(Json::array({{{"fileName", "a.jpg"}, {"base64Contents", base64("a")}}}))).ok);
+    Json renamed = request(Json::array({{{"fileName", "b.jpg"}, {"base64Contents", base64("b")}}}));
+    renamed["projectFileName"] = "new-name.json";
+    outcome = run(renamed);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(listing(destination), (std::set<std::string>{"assets/", "assets/b.jpg", "index.html", "my-tour.json",
+                                                           "new-name.json"}));
+    // Another project exported into the same folder is refused.
+    Json other = request();
+    other["projectContents"] = "{\"id\":\"project-9\",\"name\":\"Other\"}";
+    EXPECT_FALSE(run(other).ok);
+    EXPECT_TRUE(fs::exists(destination / "assets" / "b.jpg"));
+}
+
+// No write leaves the chosen folder: links at index.html, the document copy, a plug-in folder or a
+// plug-in file are replaced, never written through; a link inside assets/ or as assets/ is refused.
+TEST_F(ExportPackage, WritesNeverFollowLinksOutOfTheFolder) {
+    const fs::path outside = home / "outside";
+    writeFile(outside / "page.html", "my own page");
+    writeFile(outside / "doc.json", "my own document");
+    writeFile(outside / "plugin" / "keep.js", "kept");
+    writeFile(outside / "config.js", "my own config");
+    fs::create_directories(destination);
+    fs::create_symlink(outside / "page.html", destination / "index.html");
+    fs::create_symlink(outside / "doc.json", destination / "my-tour.json");
+    fs::create_symlink(outside / "plugin", destination / "ai-bot-plugin");
+    writeFile(destination / "vr-sync-plugin" / "placeholder", "");
+    fs::create_symlink(outside / "config.js", destination / "vr-sync-plugin" / "sync.js");
+    fs::create_symlink(outside / "dangling.js", destination / "vr-sync-plugin" / "new.js");
+    // A hard link shares the file itself: it is replaced by a file of the package's own.
+    writeFile(outside / "hard.txt", "shared bytes");
+    fs::create_hard_link(outside / "hard.txt", destination / "old.json");
+    Json r = request(Json::array({{{"fileName", "a.jpg"}, {"base64Contents", base64("a")}}}));
+    r["projectFileName"] = "old.json";
+    r["pluginFiles"] = Json::array({{{"relativePath", "ai-bot-plugin/src/config.js"}, {"base64Contents", base64("cfg")}},
+                                    {{"relativePath", "vr-sync-plugin/sync.js"}, {"base64Contents", base64("sync")}},
+                                    {{"relativePath", "vr-sync-plugin/new.js"}, {"base64Contents", base64("new")}}});
+    CommandOutcome outcome = run(r);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(readFile(outside / "page.html"), "my own page");
+    EXPECT_EQ(readFile(outside / "doc.json"), "my own document");
+    EXPECT_EQ(readFile(outside / "config.js"), "my own config");
+    EXPECT_EQ(readFile(outside / "hard.txt"), "shared bytes");
+    EXPECT_FALSE(fs::exists(outside / "dangling.js"));
+    EXPECT_EQ(listing(outside / "plugin"), std::set<std::string>{"keep.js"});
+    for (const char* file : {"index.html", "old.json", "ai-bot-plugin", "vr-sync-plugin/sync.js", "vr-sync-plugin/new.js"}) {
+        EXPECT_FALSE(fs::is_symlink(destination / file)) << file;
+    }
+    EXPECT_EQ(readFile(destination / "index.html"), "<!doctype html><title>Tour</title>");
+    EXPECT_EQ(readFile(destination / "old.json"), kDocument);
+    EXPECT_EQ(readFile(destination / "ai-bot-plugin" / "src" / "config.js"), "cfg");
+    EXPECT_EQ(readFile(destination / "vr-sync-plugin" / "sync.js"), "sync");
+
+    // A link among the earlier package's media, or assets/ itself a link: refused, nothing emptied.
+    fs::create_symlink(outside / "page.html", destination / "assets" / "linked.jpg");
+    r["pluginFiles"] = Json::array();
+    EXPECT_NE(run(r).error.find("does not look like an earlier export"), std::string::npos);
+    EXPECT_TRUE(fs::exists(destination / "assets" / "a.jpg"));
+    fs::remove_all(destination / "assets");
+    fs::create_directory_symlink(outside / "plugin", destination / "assets");
+    EXPECT_NE(run(r).error.find("does not look like an earlier export"), std::string::npos);
+    EXPECT_EQ(listing(outside / "plugin"), std::set<std::string>{"keep.js"});
+}
+
+// Under a file-size limit the export and its archive fail with "File too large" instead of the signal
+// ending the process.
+TEST_F(ExportPackage, FileSizeLimitIsAnErrorNotASignal) {
+    const std::string big(2 << 20, 'b');
+    writeFile(home / "Big" / "index.html", big);
+    std::mt19937 generator(5);
+    std::string random(2 << 20, '\0');
+    for (char& c : random) c = static_cast<char>(generator() & 0xFF);
+    writeFile(home / "Random" / "index.html", random);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string tooLarge = "Filesystem error: File too large (os error 27)";
+        CommandOutcome outcome = run(request(Json::array({{{"fileName", "big.bin"}, {"base64Contents", base64(big)}}})));
+        if (outcome.ok || outcome.error != tooLarge) _exit(1);
+        try {
+            zipExportFolder(home / "Big");  // text compresses far below the limit
+        } catch (const StudioError&) {
+            _exit(2);
+        }
+        try {
+            zipExportFolder(home / "Random");
+            _exit(3);
+        } catch (const StudioError& e) {
+            _exit(e.text() == tooLarge ? 0 : 4);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    // The failed archive left nothing of itself; the earlier one is whole.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(home)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names.count("Big.zip"), 1u);
+    EXPECT_EQ(names.count("Random.zip"), 0u);
+    for (const std::string& name : names) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+    EXPECT_LT(fs::file_size(home / "Big.zip"), 1u << 20);
 }
 
 TEST_F(ExportPackage, BrandingFlagDoesNotChangeThePackage) {

@@ -215,20 +215,76 @@ TEST_F(ExportZip, BytesDoNotDependOnTheThreadCount) {
     EXPECT_LT(reference.size(), mixed.size());  // the text part did compress
 }
 
-TEST_F(ExportZip, OnlyRegularFilesAndNoLinkedFolders) {
+// One file whose blocks differ: random bytes (stored as they are), text, random bytes repeated every
+// 4 KiB (high byte entropy, yet Deflate shrinks them), a block half text and half random, and a short
+// random tail. Every reader gets the exact bytes back, and only the compressible parts shrink.
+TEST_F(ExportZip, MixedBlocksRoundTripExactly) {
+    const fs::path package = home / "Tour";
+    std::string text;
+    for (int i = 0; text.size() < (1u << 20); ++i) text += "scene-" + std::to_string(i % 97) + " hotspot yaw pitch ";
+    text.resize(1 << 20);
+    std::string repeated;
+    const std::string unit = randomBytes(4096, 3);
+    while (repeated.size() < (1u << 20)) repeated += unit;
+    const std::string mixed = randomBytes(1 << 20, 1) + text + repeated + text.substr(0, 1 << 19) +
+                              randomBytes(1 << 19, 2) + randomBytes(100'001, 4);
+    writeFile(package / "assets" / "mixed.bin", mixed);
+    writeFile(package / "index.html", text.substr(0, 5000));
+    zipExportFolder(package);
+
+    const fs::path archive = home / "Tour.zip";
+    Captured test = capture("unzip -t " + quoted(archive.string()));
+    EXPECT_EQ(test.status, 0) << test.output;
+    Captured info = capture("zipinfo -l " + quoted(archive.string()));
+    EXPECT_EQ(info.status, 0) << info.output;
+    Json entries = inspect(archive);
+    ASSERT_EQ(entries.size(), 2u) << entries.dump();
+    EXPECT_EQ(entries[1]["name"], "assets/mixed.bin");
+    EXPECT_EQ(entries[1]["sha"], sha256(mixed));
+    EXPECT_EQ(entries[1]["method"], 8);
+    Captured sizes = capture("python3 -c " +
+                             quoted("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\n"
+                                    "print(z.getinfo('assets/mixed.bin').compress_size)") +
+                             " " + quoted(archive.string()));
+    const std::size_t compressed = std::stoul(sizes.output);
+    const std::size_t incompressible = (1 << 20) + (1 << 19) + 100'001;
+    EXPECT_GT(compressed, incompressible);  // random bytes cannot shrink
+    EXPECT_LT(compressed, incompressible + 400'000) << "the text and the repeats should have compressed";
+}
+
+// Only the package's own regular files: a link enters with its target's bytes only when that target
+// lies inside the package folder, and a name that would unpack outside the folder stops the archive.
+TEST_F(ExportZip, OnlyRegularFilesFromInsideThePackage) {
     const fs::path package = home / "Tour";
     writeFile(package / "index.html", "page");
+    writeFile(package / "assets" / "a.jpg", "picture");
     writeFile(home / "outside.txt", "outside");
     fs::create_symlink(home / "outside.txt", package / "linked.txt");
+    fs::create_symlink("assets/a.jpg", package / "inside.jpg");
+    fs::create_symlink("../outside.txt", package / "assets" / "climbing.txt");
     fs::create_directory_symlink(home, package / "loop");
     fs::create_symlink(home / "missing", package / "broken");
     ASSERT_EQ(::mkfifo((package / "pipe").c_str(), 0600), 0);
     zipExportFolder(package);
     Json entries = inspect(home / "Tour.zip");
-    ASSERT_EQ(entries.size(), 2u) << entries.dump();
+    ASSERT_EQ(entries.size(), 3u) << entries.dump();
     EXPECT_EQ(entries[0]["name"], "index.html");
-    EXPECT_EQ(entries[1]["name"], "linked.txt");
-    EXPECT_EQ(entries[1]["sha"], sha256("outside"));
+    EXPECT_EQ(entries[1]["name"], "inside.jpg");
+    EXPECT_EQ(entries[1]["sha"], sha256("picture"));
+    EXPECT_EQ(entries[2]["name"], "assets/a.jpg");
+
+    for (const char* name : {"..\\..\\evil.sh", "sub\\..\\..\\x"}) {
+        writeFile(package / name, "leftover");
+        try {
+            zipExportFolder(package);
+            ADD_FAILURE() << "archived " << name;
+        } catch (const StudioError& e) {
+            EXPECT_EQ(e.text(), "Filesystem error: Refusing to archive " + (package / name).string() +
+                                    ": its name would lead out of the folder the archive is unpacked into");
+        }
+        fs::remove(package / name);
+    }
+    EXPECT_EQ(inspect(home / "Tour.zip").size(), 3u);  // the earlier archive is untouched
 }
 
 TEST_F(ExportZip, ArchiveOnlyOnRequestAndFailuresAreFilesystemErrors) {

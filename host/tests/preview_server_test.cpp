@@ -184,7 +184,7 @@ TEST_F(PreviewServerTest, ExactResponseFormatAndHeadWithoutBody) {
 TEST_F(PreviewServerTest, HowTheRequestEndsAndBrokenRequests) {
     // No empty line: the end of the stream ends the headers (or the request line itself).
     EXPECT_EQ(statusOf(roundTrip(server->port(), "GET / HTTP/1.1\r\n", true)), 200);
-    EXPECT_EQ(statusOf(roundTrip(server->port(), "GET / HTTP/1.1\r\nHost: x\r\n", true)), 200);
+    EXPECT_EQ(statusOf(roundTrip(server->port(), "GET / HTTP/1.1\r\nHost: localhost\r\n", true)), 200);
     EXPECT_EQ(statusOf(roundTrip(server->port(), "GET /data.json", true)), 200);
     EXPECT_EQ(statusOf(roundTrip(server->port(), "GET / HTTP/1.1\n\n")), 200);
     // A client that sends nothing gets the answer to an empty method.
@@ -201,6 +201,46 @@ TEST_F(PreviewServerTest, HowTheRequestEndsAndBrokenRequests) {
     EXPECT_EQ(roundTrip(server->port(), "GET / HTTP/1.1\r\nX: " + std::string(20000, 'a') + "\r\n\r\n"), "");
     // The server is still fine.
     EXPECT_EQ(statusOf(get(server->port(), "GET / HTTP/1.1")), 200);
+}
+
+// A page elsewhere whose name was rebound to 127.0.0.1 sends its own name and reads nothing.
+TEST_F(PreviewServerTest, AnswersOnlyForLoopbackHostNames) {
+    const std::string port = std::to_string(server->port());
+    const std::pair<std::string, int> cases[] = {
+        {"127.0.0.1:" + port, 200}, {"localhost:" + port, 200}, {"[::1]:" + port, 200}, {"127.0.0.1", 200},
+        {"tour.example:" + port, 403}, {"127.0.0.1.nip.io:" + port, 403}, {"127.0.0.1:1" + port, 403}, {"", 403},
+    };
+    for (const auto& [host, status] : cases) {
+        const std::string response = roundTrip(server->port(), "GET /data.json HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+        EXPECT_EQ(statusOf(response), status) << host;
+        EXPECT_EQ(bodyOf(response), status == 200 ? "{}" : "Forbidden") << host;
+    }
+    EXPECT_EQ(roundTrip(server->port(), "HEAD / HTTP/1.1\r\nHost: tour.example\r\n\r\n"),
+              "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 9\r\n"
+              "Cache-Control: no-store\r\nConnection: close\r\n\r\n");
+}
+
+// Browsers ask to keep the connection and send the next request on it, even before the answer.
+TEST_F(PreviewServerTest, KeepsTheConnectionForClientsThatAsk) {
+    std::string video(3 << 20, '\0');
+    std::mt19937 generator(5);
+    for (char& c : video) c = static_cast<char>(generator());
+    writeFile(folder / "assets" / "clip.mp4", video);
+    const std::string keep = " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
+    const std::string response = roundTrip(server->port(), "GET /data.json" + keep + "GET /assets/clip.mp4" + keep +
+                                                               "HEAD /missing" + keep + "GET /index.html HTTP/1.1\r\n\r\n");
+    const std::string kept = "Cache-Control: no-store\r\nConnection: keep-alive\r\n\r\n";
+    EXPECT_TRUE(response ==
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 2\r\n" + kept + "{}" +
+                    "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: " + std::to_string(video.size()) +
+                    "\r\n" + kept + video + "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain; charset=utf-8\r\n" +
+                    "Content-Length: 9\r\n" + kept + "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n" +
+                    "Content-Length: 26\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n<!doctype html><p>tour</p>")
+        << response.substr(0, 400);
+    // A request with a body cannot be followed on the same connection: it is answered and closed.
+    EXPECT_EQ(headerValue(roundTrip(server->port(), "POST / HTTP/1.1\r\nConnection: keep-alive\r\nContent-Length: 3\r\n\r\nabc"),
+                          "Connection"),
+              "close");
 }
 
 TEST_F(PreviewServerTest, StreamsLargeFilesAndFollowsTheServedFolder) {

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -138,10 +140,16 @@ TEST_F(ProjectFiles, LoadingAndSavingOpenTheProjectFolderToTheWebView) {
     EXPECT_TRUE(assetScope().resolve(saved / "assets" / "b.png"));
     EXPECT_FALSE(assetScope().resolve(documents / "elsewhere" / "c.png"));
 
-    // Even a load that fails opens the folder: the scope is widened before the file is read.
+    // A load or save that fails opens nothing: a mistyped or hostile path widens no scope.
     writeFile(documents / "broken" / "x.png", "png");
     EXPECT_FALSE(load((documents / "broken" / "project.json").string()).ok);
-    EXPECT_TRUE(assetScope().resolve(documents / "broken" / "x.png"));
+    writeFile(documents / "broken" / "bad.json", "\xFF not text");
+    EXPECT_FALSE(load((documents / "broken" / "bad.json").string()).ok);
+    fs::create_directories(documents / "blocked" / "project.json");
+    writeFile(documents / "blocked" / "y.png", "png");
+    EXPECT_FALSE(save(documents / "blocked" / "project.json", "{}").ok);
+    EXPECT_FALSE(assetScope().resolve(documents / "broken" / "x.png"));
+    EXPECT_FALSE(assetScope().resolve(documents / "blocked" / "y.png"));
 }
 
 TEST_F(ProjectFiles, SavingKeepsPermissionsAndWritesThroughLinks) {
@@ -202,5 +210,92 @@ TEST_F(ProjectFiles, KilledSaveLeavesOneWholeVersion) {
         auto loaded = load(file.string());
         ASSERT_TRUE(loaded.ok) << loaded.error;
         EXPECT_FALSE(Json::parse(loaded.value["contents"].get<std::string>(), nullptr, false).is_discarded());
+        // Loading cleared what the killed save had left beside the document.
+        EXPECT_EQ(entries(file.parent_path()), std::vector<std::string>{"project.json"}) << "round " << round;
     }
+}
+
+// Temporary files of killed saves go on the next load or save of that folder; one that a save in
+// progress holds (here: this test, holding its lock) and look-alikes stay.
+TEST_F(ProjectFiles, StaleSaveFilesAreRemovedOnLoadAndSave) {
+    const fs::path folder = documents / "tour";
+    const fs::path file = folder / "project.json";
+    ASSERT_TRUE(save(file, "{}").ok);
+    const std::string held = ".orbisk-save-00000000000000aa.tmp";
+    const std::vector<std::string> stale = {".orbisk-save-0123456789abcdef.tmp", ".orbisk-save-fedcba9876543210.tmp"};
+    const std::vector<std::string> kept = {".orbisk-save-notmine.tmp", "notes.tmp", held};
+    for (const fs::path& where : {folder, documents / "other"}) {
+        for (const std::string& name : stale) writeFile(where / name, bigDocument('x'));
+        for (const std::string& name : kept) writeFile(where / name, "k");
+    }
+    int lock = ::open((folder / held).c_str(), O_RDONLY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    fs::create_symlink(documents / "other" / stale[0], folder / ".orbisk-save-1111111111111111.tmp");
+
+    ASSERT_TRUE(load(file.string()).ok);
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{held, ".orbisk-save-1111111111111111.tmp",
+                                                         ".orbisk-save-notmine.tmp", "notes.tmp", "project.json"}));
+    EXPECT_TRUE(fs::exists(documents / "other" / stale[0]));  // the link's target is not this folder's
+    ::close(lock);
+
+    writeFile(documents / "other" / "project.json", "{}");
+    ASSERT_TRUE(save(documents / "other" / "project.json", "{\"v\":2}").ok);
+    // Here nothing holds the file named like the held one: it goes too.
+    EXPECT_EQ(entries(documents / "other"),
+              (std::vector<std::string>{".orbisk-save-notmine.tmp", "notes.tmp", "project.json"}));
+}
+
+// Under a file-size limit a save fails with "File too large" instead of the signal ending the process.
+TEST_F(ProjectFiles, FileSizeLimitIsAnErrorNotASignal) {
+    const fs::path file = documents / "tour" / "project.json";
+    ASSERT_TRUE(save(file, "{}").ok);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{1024 * 1024, 1024 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CommandOutcome outcome = save(file, bigDocument('b'));
+        _exit(!outcome.ok && outcome.error == "Filesystem error: File too large (os error 27)" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail as expected";
+    EXPECT_EQ(readFile(file), "{}");
+    EXPECT_EQ(entries(file.parent_path()), std::vector<std::string>{"project.json"});
+}
+
+// A folder that takes no new file while the document itself is writable: the save is refused and the
+// old document stays whole (writing it in place could leave it broken). Root passes every permission
+// check, so as root the save runs in a child that has become an ordinary user.
+TEST_F(ProjectFiles, FolderThatTakesNoNewFileRefusesTheSave) {
+    const fs::path folder = documents / "locked";
+    const fs::path file = folder / "project.json";
+    ASSERT_TRUE(save(file, "{\"v\":1}").ok);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+        for (const fs::path& p : {documents, folder, file}) ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+    }
+    ::chmod(file.c_str(), 0644);
+    ::chmod(folder.c_str(), 0555);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+        if (::access(file.c_str(), W_OK) != 0) _exit(3);
+        CommandOutcome outcome = save(file, bigDocument('n'));
+        const std::string expected = "Filesystem error: Cannot save " + file.string() +
+                                     " safely: no new file can be made in " + folder.string() +
+                                     " (Permission denied (os error 13)); the file on disk is unchanged";
+        _exit(!outcome.ok && outcome.error == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(readFile(file), "{\"v\":1}");
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"project.json"});
 }

@@ -1,15 +1,28 @@
 // package-tour: builds the standalone player page of a project file and copies its media beside it.
 //   node build/tools/package-tour.mjs <project.json> <out-folder> [options]
-import { copyFileSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
+import { copyFileSync, lstatSync, mkdirSync, readFileSync, realpathSync, statSync, unlinkSync, writeFileSync } from "node:fs";
+import { basename, dirname, isAbsolute, join, relative, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { hasPackageFile, normalizeProject, packageFileName, usedAssetIds, withFileAccess, type TourProject } from "../../model";
+import { encode as encodeJpeg } from "jpeg-js";
+import {
+  effectiveStartScene,
+  hasPackageFile,
+  isVideoPanorama,
+  normalizeProject,
+  packageFileName,
+  usedAssetIds,
+  withFileAccess,
+  type TourProject,
+} from "../../model";
+import { drawPlaceholderPanorama, withPlaceholderPanoramas } from "../placeholderPanorama";
 import { createStandaloneTourPlayer, type StandalonePlayerOptions } from "../playerPage";
+import { panoramaProblem } from "./panoramaCheck";
 
 const USAGE = `Usage: package-tour <project.json> <out-folder> [options]
 
 Writes <out-folder>/index.html (the tour's player page) and copies the project's media files into
-<out-folder>/assets/.
+<out-folder>/assets/. Scenes without a panorama get a generated stand-in room. Exits with 1 when
+the package cannot be made or its page could not show the start scene.
 
 Options:
   --remove-branding            leave out the "Powered by Orbisk Studio" badge
@@ -87,45 +100,119 @@ function keptAssets(project: TourProject, options: StandalonePlayerOptions): Tou
   return { ...project, assets: project.assets.filter((asset) => keep.has(asset.id)) };
 }
 
-function packageTour({ projectFile, outFolder, options }: Arguments): { assetCount: number; warnings: string[] } {
-  const stored = readJson(projectFile, "project file");
-  if (!stored || typeof stored !== "object" || !Array.isArray((stored as TourProject).scenes)) {
-    throw new Error(`${projectFile} is not a tour project file.`);
+/** The stand-in room as the export makes it: a JPEG at quality 85, coloured by the scene's category. */
+function placeholderDataUrl(scene: { category?: string }): string {
+  const picture = drawPlaceholderPanorama(scene.category);
+  const jpeg = encodeJpeg({ width: picture.width, height: picture.height, data: picture.data }, 85);
+  return `data:image/jpeg;base64,${jpeg.data.toString("base64")}`;
+}
+
+function isInside(folder: string, path: string): boolean {
+  const rest = relative(folder, path);
+  return rest !== "" && !rest.startsWith("..") && !isAbsolute(rest);
+}
+
+/**
+ * The real file an asset's path names, when it is a regular file inside the project folder. A link
+ * in assets/ may point anywhere; following it out of the project would put any readable file into
+ * the package.
+ */
+function projectFile(projectFolder: string, path: string, assetId: string): string {
+  let real: string;
+  try {
+    real = realpathSync(path);
+  } catch {
+    throw new Error(`The file of asset ${assetId} is missing: ${path}`);
   }
-  const projectFolder = dirname(projectFile);
+  if (!isInside(projectFolder, real)) throw new Error(`The file of asset ${assetId} lies outside the project folder: ${path}`);
+  if (!statSync(real).isFile()) throw new Error(`The file of asset ${assetId} is not a regular file: ${path}`);
+  return real;
+}
+
+/**
+ * The package's folders, made and resolved; assets/ must be a real folder inside the package (a link
+ * there would carry every write elsewhere).
+ */
+function packageFolders(outFolder: string): { root: string; assets: string } {
+  mkdirSync(join(outFolder, "assets"), { recursive: true });
+  const root = realpathSync(outFolder);
+  const assets = join(root, "assets");
+  if (!lstatSync(assets).isDirectory()) throw new Error(`${assets} is not a folder.`);
+  return { root, assets };
+}
+
+/** A file in one of the package's folders; a name that would leave it is refused. */
+function packagePath(folder: string, name: string): string {
+  const target = join(folder, name);
+  if (basename(target) !== name || dirname(target) !== folder) throw new Error(`Refusing to write "${name}": it is no plain file name.`);
+  // A link left at the name would carry the write to wherever it points.
+  try {
+    if (lstatSync(target).isSymbolicLink()) unlinkSync(target);
+  } catch (error) {
+    if ((error as NodeJS.ErrnoException).code !== "ENOENT") throw error;
+  }
+  return target;
+}
+
+interface Copy {
+  assetId: string;
+  name: string;
+  source?: string;
+  bytes?: Buffer;
+}
+
+function packageTour({ projectFile: file, outFolder, options }: Arguments): { assetCount: number; warnings: string[] } {
+  const stored = readJson(file, "project file");
+  if (!stored || typeof stored !== "object" || !Array.isArray((stored as TourProject).scenes)) {
+    throw new Error(`${file} is not a tour project file.`);
+  }
+  const projectFolder = realpathSync(dirname(file));
   const loaded = withFileAccess(normalizeProject(stored as TourProject), projectFolder, (path) => pathToFileURL(path).href);
-  const project = keptAssets(loaded, options);
+  if (loaded.scenes.length === 0) throw new Error("The project has no scenes, so its tour would have nothing to show.");
+  const project = keptAssets(withPlaceholderPanoramas(loaded, placeholderDataUrl), options);
 
   const warnings: string[] = [];
-  const copies: Array<{ target: string; source?: string; bytes?: Buffer }> = [];
+  const copies: Copy[] = [];
   for (const asset of project.assets) {
     if (!hasPackageFile(asset)) {
       warnings.push(`Asset ${asset.id} has no file in the project; the page refers to "${asset.relativePath}" as it is.`);
       continue;
     }
-    const target = join(outFolder, "assets", packageFileName(asset));
+    const name = packageFileName(asset);
     if (asset.dataUrl) {
       try {
-        copies.push({ target, bytes: decodeDataUrl(asset.dataUrl) });
+        copies.push({ assetId: asset.id, name, bytes: decodeDataUrl(asset.dataUrl) });
       } catch {
         throw new Error(`Asset ${asset.id} carries data that cannot be read.`);
       }
     } else if (asset.filePath) {
-      if (!existsSync(asset.filePath) || !statSync(asset.filePath).isFile()) {
-        throw new Error(`The file of asset ${asset.id} is missing: ${asset.filePath}`);
-      }
-      copies.push({ target, source: asset.filePath });
+      copies.push({ assetId: asset.id, name, source: projectFile(projectFolder, asset.filePath, asset.id) });
     }
   }
 
   const page = createStandaloneTourPlayer(project, options);
-  mkdirSync(join(outFolder, "assets"), { recursive: true });
-  writeFileSync(join(outFolder, "index.html"), page);
+  const folders = packageFolders(outFolder);
+  writeFileSync(packagePath(folders.root, "index.html"), page);
   for (const copy of copies) {
-    if (copy.bytes) writeFileSync(copy.target, copy.bytes);
-    else if (copy.source && resolve(copy.source) !== resolve(copy.target)) copyFileSync(copy.source, copy.target);
+    const target = packagePath(folders.assets, copy.name);
+    if (copy.bytes) writeFileSync(target, copy.bytes);
+    else if (copy.source && copy.source !== target) copyFileSync(copy.source, target);
   }
+  checkStartScene(project, copies, folders.assets);
   return { assetCount: copies.length, warnings };
+}
+
+/** The page opens on its start scene; a package whose start panorama cannot be shown is a failure. */
+function checkStartScene(project: TourProject, copies: Copy[], assetsFolder: string): void {
+  const scene = effectiveStartScene(project);
+  if (!scene) return;
+  const asset = project.assets.find((a) => a.id === scene.panoramaAssetId);
+  const copy = copies.find((c) => c.assetId === scene.panoramaAssetId);
+  if (!asset || !copy) {
+    throw new Error(`The start scene "${scene.name}" has no panorama file in the package, so the page could not show it.`);
+  }
+  const problem = panoramaProblem(readFileSync(join(assetsFolder, copy.name)), isVideoPanorama(asset));
+  if (problem) throw new Error(`The panorama of the start scene "${scene.name}" (${copy.name}) cannot be shown: ${problem}.`);
 }
 
 function main(argv: string[]): number {

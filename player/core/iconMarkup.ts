@@ -1,6 +1,6 @@
 // Icon node to markup, shared by the page builder (icon bodies) and the runtime (its few own glyphs).
 import type { IconNode } from "lucide";
-import { escapeHtml } from "../../packaging/encoding";
+import { escapeHtml } from "./utils";
 
 /** An icon's element list: each element with its attributes in order (no `key`), with an explicit end tag. */
 export function iconBody(node: IconNode): string {

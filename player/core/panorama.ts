@@ -73,8 +73,16 @@ export function createPanoramaLoader<T>(deps: PanoramaLoaderDeps<T>): PanoramaLo
       const address = deps.sourceForAsset(asset);
       if (!address) throw missing();
       const loadId = ++state.panoramaLoadId;
+      const isCurrent = () => loadId === state.panoramaLoadId;
       state.activePanoramaAssetId = asset.id;
-      await deps.loadVideoPanorama(asset, address, () => loadId === state.panoramaLoadId);
+      // The scene left keeps its video until the new one has its first frame (no black gap between two
+      // videos); when the new one fails instead, the old one must not play on behind the error.
+      try {
+        await deps.loadVideoPanorama(asset, address, isCurrent);
+      } catch (error) {
+        if (isCurrent()) deps.stopPanoramaVideo();
+        throw error;
+      }
       return;
     }
 

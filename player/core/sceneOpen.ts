@@ -1,6 +1,7 @@
 // openScene: the only way a scene changes. Every call is numbered; after each wait a call goes on only
 // while it is still the newest, so a superseded open never touches the scene that replaced it.
 import type { Scene, View } from "../../model";
+import { VIEW_LIMITS } from "../../model";
 import { clamp, finiteOr } from "./utils";
 import { PANORAMA_IMAGE_FAILED } from "./panorama";
 
@@ -42,8 +43,8 @@ export function startingView(view: Partial<View> | null | undefined): View {
   const source = view ?? {};
   return {
     yaw: finiteOr(source.yaw, 0),
-    pitch: Number.isFinite(source.pitch) ? clamp(source.pitch as number, -75, 75) : 0,
-    fov: Number.isFinite(source.fov) ? clamp(source.fov as number, 38, 95) : 75,
+    pitch: Number.isFinite(source.pitch) ? clamp(source.pitch as number, VIEW_LIMITS.pitch.min, VIEW_LIMITS.pitch.max) : 0,
+    fov: Number.isFinite(source.fov) ? clamp(source.fov as number, VIEW_LIMITS.fov.min, VIEW_LIMITS.fov.max) : 75,
   };
 }
 

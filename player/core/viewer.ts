@@ -1,10 +1,10 @@
 // The renderer, camera and panorama spheres, the crossfade between two spheres, and the textures they show.
 import type * as ThreeModule from "three";
+import { VIEW_LIMITS } from "../../model";
 import type { Three } from "./modules";
 import { clamp, sphericalPosition } from "./utils";
 
 export const SPHERE_RADIUS = 8;
-export const PITCH_LIMIT = 75;
 
 export interface ViewState {
   yaw: number;
@@ -215,7 +215,7 @@ export function createViewer(options: ViewerOptions): Viewer {
   }
 
   function updateCamera(): void {
-    view.pitch = clamp(view.pitch, -PITCH_LIMIT, PITCH_LIMIT);
+    view.pitch = clamp(view.pitch, VIEW_LIMITS.pitch.min, VIEW_LIMITS.pitch.max);
     const width = stage.clientWidth;
     const height = stage.clientHeight;
     camera.fov = view.fov;

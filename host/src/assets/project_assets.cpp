@@ -1,6 +1,10 @@
 #include "assets/project_assets.hpp"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 
@@ -8,6 +12,7 @@
 #include "core/relative_path.hpp"
 #include "core/studio_error.hpp"
 #include "core/text.hpp"
+#include "core/unique_fd.hpp"
 #include "core/base64.hpp"
 #include "project_files/file_io.hpp"
 #include "projects/path_rules.hpp"
@@ -63,15 +68,21 @@ std::string storedAssetName(const std::string& fileName) {
 ImportedAsset saveImportedAsset(const std::string& projectPath, const std::string& fileName,
                                 const std::string& base64Contents) {
     const fs::path root = projectRootFromProjectFile(projectPath);
-    allowProjectAssets(projectPath);
-    const fs::path folder = root / "assets";
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    if (!root.empty()) fs::create_directories(root, ec);
     if (ec) throw StudioError::fromSystem(ec);
+    reportFileSizeLimitAsError();
+    // The project folder is the one chosen; below it nothing is followed, so a link at assets/ or at
+    // the stored name cannot carry the write out of the project.
+    const UniqueFd rootFd(::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!rootFd) throw StudioError::fromErrno(errno);
+    const fs::path folder = root / "assets";
+    const UniqueFd folderFd = openFolderNoFollow(rootFd.get(), "assets", folder, FolderLink::Refuse);
     const std::string name = storedAssetName(fileName);
     const std::string bytes = decodeBase64(base64Contents);
+    writeAllAndClose(createReplacingAt(folderFd.get(), name), bytes);
+    allowProjectAssets(projectPath);
     const fs::path target = folder / name;
-    writeFileInPlace(target, bytes);
     return {pathText(target), "assets/" + name, bytes.size()};
 }
 

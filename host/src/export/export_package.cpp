@@ -11,61 +11,33 @@
 #include <set>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/relative_path.hpp"
 #include "core/studio_error.hpp"
 #include "core/text.hpp"
+#include "core/unique_fd.hpp"
 #include "core/base64.hpp"
 #include "export/zip_archive.hpp"
+#include "project_files/file_io.hpp"
 
 namespace fs = std::filesystem;
 
 namespace orbisk {
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now so that a failing close (a full disk on some file systems) is reported.
-    void close() {
-        int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0 && errno != EINTR) throw StudioError::fromErrno(errno);
-    }
-
-private:
-    int fd_;
-};
-
-FileDescriptor createTruncated(const fs::path& target) {
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw StudioError::fromErrno(errno);
-    return FileDescriptor(fd);
-}
-
-void writeBytes(const fs::path& target, std::string_view bytes) {
-    FileDescriptor out = createTruncated(target);
-    while (!bytes.empty()) {
-        ssize_t n = ::write(out.get(), bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw StudioError::fromErrno(errno);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    out.close();
+// Writes into a folder opened without following links: see createReplacingAt.
+void writeBytesAt(int folderFd, const std::string& name, std::string_view bytes) {
+    writeAllAndClose(createReplacingAt(folderFd, name), bytes);
 }
 
 // File to file inside the kernel (copy_file_range, else sendfile), so memory does not grow with the
 // file size and copy-on-write file systems can share the blocks.
-void copyFileContents(const fs::path& from, const fs::path& to) {
+void copyFileContents(const fs::path& from, int folderFd, const std::string& name) {
     int inFd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (inFd < 0) throw StudioError::fromErrno(errno);
-    FileDescriptor in(inFd);
-    FileDescriptor out = createTruncated(to);
+    UniqueFd in(inFd);
+    UniqueFd out = createReplacingAt(folderFd, name);
     bool useCopyRange = true;
     while (true) {
         ssize_t n;
@@ -82,68 +54,120 @@ void copyFileContents(const fs::path& from, const fs::path& to) {
         if (n < 0) throw StudioError::fromErrno(errno);
         if (n == 0) break;
     }
-    out.close();
+    // Closed here so that a failing close (a full disk on some file systems) is reported.
+    if (int error = out.close()) throw StudioError::fromErrno(error);
 }
 
 std::string textOf(const Json& value) { return value.get<std::string>(); }
 const std::string& refOf(const Json& value) { return value.get_ref<const std::string&>(); }
 
+// The document's "id", or empty when the text is not a document with one.
+std::string documentId(std::string_view text) {
+    Json document = Json::parse(text, nullptr, false);
+    if (!document.is_object()) return {};
+    auto id = document.find("id");
+    return id != document.end() && id->is_string() ? id->get<std::string>() : std::string();
+}
+
+// Whether the folder holds what an export of this same project wrote: index.html and a document copy
+// (a regular .json file directly in the folder) with this project's id. The request's own file name is
+// tried first; other names cover a project renamed since. A plain web site, or another project's
+// package, has no such copy.
+bool holdsThisProjectsExport(const fs::path& packageFolder, const Json& request) {
+    struct stat st {};
+    if (::lstat((packageFolder / "index.html").c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const std::string projectFileName = trimWhiteSpace(refOf(request["projectFileName"]));
+    // The project folder itself: its assets/ is the project's media, whatever else lies beside it.
+    if (projectFileName != "project.json" && ::lstat((packageFolder / "project.json").c_str(), &st) == 0) return false;
+    const std::string id = documentId(refOf(request["projectContents"]));
+    if (id.empty()) return false;
+
+    constexpr std::size_t kMaxCandidates = 32;
+    constexpr off_t kMaxDocumentSize = 64 << 20;
+    std::vector<std::string> candidates{projectFileName};
+    if (DIR* dir = ::opendir(packageFolder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            std::string_view name = entry->d_name;
+            if (candidates.size() < kMaxCandidates && name.size() > 5 && name.ends_with(".json") &&
+                name != projectFileName) {
+                candidates.emplace_back(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    for (const std::string& name : candidates) {
+        const fs::path copy = packageFolder / name;
+        if (::lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxDocumentSize) continue;
+        try {
+            if (documentId(readFileBytes(copy)) == id) return true;
+        } catch (const StudioError&) {
+        }
+    }
+    return false;
+}
+
 // Emptying assets/ may only throw away an earlier package's media. A folder that holds a file this
-// export copies from (the destination is the project folder, say), or that does not look like a
-// package's assets folder (nested folders, links, no index.html beside it, a project file beside it),
-// is refused before anything is written.
+// export copies from (the destination is the project folder, say), or that is not beside an earlier
+// export of this project (see holdsThisProjectsExport), or that holds anything but plain files, is
+// refused before anything is written.
 void emptyAssetsFolder(const fs::path& packageFolder, const fs::path& assetsFolder, const Json& request) {
     struct stat folder {};
     if (::lstat(assetsFolder.c_str(), &folder) != 0) {
         if (errno != ENOENT) throw StudioError::fromErrno(errno);
-    } else {
-        std::set<std::pair<dev_t, ino_t>> sources;
-        for (const Json& asset : request["assets"]) {
-            auto source = asset.find("sourcePath");
-            struct stat st {};
-            if (source != asset.end() && ::stat(refOf(*source).c_str(), &st) == 0) sources.insert({st.st_dev, st.st_ino});
-        }
-        const std::string where = pathText(assetsFolder);
-        auto notAPackage = [&where] {
-            return StudioError::filesystem("Refusing to empty " + where +
-                                           ": it does not look like an earlier export; choose an empty folder or "
-                                           "the folder of an earlier export");
-        };
-        if (!S_ISDIR(folder.st_mode)) throw notAPackage();
-
-        bool empty = true, onlyFiles = true;
-        DIR* dir = ::opendir(assetsFolder.c_str());
-        if (!dir) throw StudioError::fromErrno(errno);
-        while (dirent* entry = ::readdir(dir)) {
-            std::string_view name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            empty = false;
-            struct stat st {};
-            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
-                onlyFiles = false;
-                continue;
-            }
-            if (sources.count({st.st_dev, st.st_ino})) {
-                ::closedir(dir);
-                throw StudioError::filesystem("Refusing to empty " + where +
-                                              ": it holds files this export copies from; choose another export folder");
-            }
-        }
-        ::closedir(dir);
-        if (!empty) {
-            struct stat page {}, project {};
-            const bool hasPage = ::lstat((packageFolder / "index.html").c_str(), &page) == 0 && S_ISREG(page.st_mode);
-            const bool isProjectFolder = ::lstat((packageFolder / "project.json").c_str(), &project) == 0 &&
-                                         trimWhiteSpace(refOf(request["projectFileName"])) != "project.json";
-            if (!onlyFiles || !hasPage || isProjectFolder) throw notAPackage();
-        }
-        std::error_code ec;
-        fs::remove_all(assetsFolder, ec);
-        if (ec) throw StudioError::fromSystem(ec);
+        return;
     }
+    std::set<std::pair<dev_t, ino_t>> sources;
+    for (const Json& asset : request["assets"]) {
+        auto source = asset.find("sourcePath");
+        struct stat st {};
+        if (source != asset.end() && ::stat(refOf(*source).c_str(), &st) == 0) sources.insert({st.st_dev, st.st_ino});
+    }
+    const std::string where = pathText(assetsFolder);
+    auto notAPackage = [&where] {
+        return StudioError::filesystem("Refusing to empty " + where +
+                                       ": it does not look like an earlier export; choose an empty folder or "
+                                       "the folder of an earlier export");
+    };
+    if (!S_ISDIR(folder.st_mode)) throw notAPackage();
+
+    bool empty = true, onlyFiles = true;
+    DIR* dir = ::opendir(assetsFolder.c_str());
+    if (!dir) throw StudioError::fromErrno(errno);
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        empty = false;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+            onlyFiles = false;
+            continue;
+        }
+        if (sources.count({st.st_dev, st.st_ino})) {
+            ::closedir(dir);
+            throw StudioError::filesystem("Refusing to empty " + where +
+                                          ": it holds files this export copies from; choose another export folder");
+        }
+    }
+    ::closedir(dir);
+    if (!empty && (!onlyFiles || !holdsThisProjectsExport(packageFolder, request))) throw notAPackage();
     std::error_code ec;
-    fs::create_directories(assetsFolder, ec);
+    fs::remove_all(assetsFolder, ec);
     if (ec) throw StudioError::fromSystem(ec);
+}
+
+// The plug-in file's folder below the package folder, each part opened without following a link and
+// created when missing; returns the descriptor of the innermost folder.
+UniqueFd openPluginFolder(int packageFd, const fs::path& packageFolder, const std::string& relativePath) {
+    UniqueFd current(::dup(packageFd));
+    if (!current) throw StudioError::fromErrno(errno);
+    fs::path shown = packageFolder;
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = relativePath.find('/', start)) != std::string::npos; start = slash + 1) {
+        const std::string part = relativePath.substr(start, slash - start);
+        shown /= part;
+        current = openFolderNoFollow(current.get(), part, shown, FolderLink::Replace);
+    }
+    return current;
 }
 
 }  // namespace
@@ -158,36 +182,43 @@ std::string validateExportFileName(const std::string& name) {
 }
 
 std::string writeExportPackage(const Json& request) {
+    reportFileSizeLimitAsError();
     const fs::path packageFolder = textOf(request["destinationDir"]);
     const fs::path assetsFolder = packageFolder / "assets";
 
     emptyAssetsFolder(packageFolder, assetsFolder, request);
+    std::error_code ec;
+    fs::create_directories(packageFolder, ec);
+    if (ec) throw StudioError::fromSystem(ec);
+    // The chosen folder may itself be reached through a link; nothing below it is followed.
+    const int packageFd = ::open(packageFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (packageFd < 0) throw StudioError::fromErrno(errno);
+    UniqueFd package(packageFd);
+    UniqueFd assets = openFolderNoFollow(package.get(), "assets", assetsFolder, FolderLink::Refuse);
 
     const std::string projectFileName = validateExportFileName(refOf(request["projectFileName"]));
-    writeBytes(packageFolder / projectFileName, refOf(request["projectContents"]));
-    writeBytes(packageFolder / "index.html", refOf(request["playerHtml"]));
+    writeBytesAt(package.get(), projectFileName, refOf(request["projectContents"]));
+    writeBytesAt(package.get(), "index.html", refOf(request["playerHtml"]));
 
     for (const Json& asset : request["assets"]) {
-        const fs::path target = assetsFolder / validateExportFileName(refOf(asset["fileName"]));
+        const std::string name = validateExportFileName(refOf(asset["fileName"]));
         if (auto source = asset.find("sourcePath"); source != asset.end()) {
             const std::string& path = refOf(*source);
             struct stat st {};
             if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
                 throw StudioError::filesystem("Asset file not found: " + path);
             }
-            copyFileContents(path, target);
+            copyFileContents(path, assets.get(), name);
         } else {
-            writeBytes(target, decodeBase64(refOf(asset["base64Contents"])));
+            writeBytesAt(assets.get(), name, decodeBase64(refOf(asset["base64Contents"])));
         }
     }
 
     for (const Json& file : request["pluginFiles"]) {
         const std::string bytes = decodeBase64(refOf(file["base64Contents"]));
-        const fs::path target = packageFolder / validateExportRelativePath(refOf(file["relativePath"]));
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) throw StudioError::fromSystem(ec);
-        writeBytes(target, bytes);
+        const std::string relative = validateExportRelativePath(refOf(file["relativePath"]));
+        const UniqueFd folder = openPluginFolder(package.get(), packageFolder, relative);
+        writeBytesAt(folder.get(), relative.substr(relative.rfind('/') + 1), bytes);
     }
     return projectFileName;
 }

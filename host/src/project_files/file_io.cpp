@@ -1,20 +1,28 @@
 #include "project_files/file_io.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "core/studio_error.hpp"
+#include "core/text.hpp"
 
 namespace fs = std::filesystem;
 
 namespace orbisk {
 namespace {
+
+constexpr std::string_view kSavePrefix = ".orbisk-save-";
+constexpr std::string_view kSaveSuffix = ".tmp";
 
 // Where a link (or a chain of them) at `target` leads; a loop is left for open() to report.
 fs::path followLinks(fs::path target) {
@@ -46,6 +54,36 @@ std::string temporaryName() {
     return name;
 }
 
+bool isSaveFileName(std::string_view name) {
+    if (name.size() != kSavePrefix.size() + 16 + kSaveSuffix.size()) return false;
+    if (name.substr(0, kSavePrefix.size()) != kSavePrefix || name.substr(name.size() - kSaveSuffix.size()) != kSaveSuffix) {
+        return false;
+    }
+    for (char c : name.substr(kSavePrefix.size(), 16)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+// A new temporary file beside the target, locked for as long as it is open so that a clean-up of
+// stale files (this process or another) leaves it alone.
+int createLockedTemporary(const fs::path& folder, fs::path& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder / temporaryName();
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        struct stat st {};
+        // A clean-up that took the file in the instant before the lock has unlinked it: start again.
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 void syncFolder(const fs::path& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -75,19 +113,53 @@ std::string readFileBytes(const fs::path& file) {
     return bytes;
 }
 
-void writeFileInPlace(const fs::path& file, std::string_view bytes) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw StudioError::fromErrno(errno);
-    try {
-        writeAll(fd, bytes);
-    } catch (...) {
-        ::close(fd);
-        throw;
+void reportFileSizeLimitAsError() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+UniqueFd openFolderNoFollow(int parentFd, const std::string& name, const fs::path& shownAs, FolderLink link) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        UniqueFd fd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd) return fd;
+        const int error = errno;
+        struct stat st {};
+        if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+            if (link == FolderLink::Refuse) {
+                throw StudioError::filesystem("Refusing to write into " + pathText(shownAs) + ": it is a link");
+            }
+            if (::unlinkat(parentFd, name.c_str(), 0) != 0 && errno != ENOENT) throw StudioError::fromErrno(errno);
+        } else if (error != ENOENT) {
+            throw StudioError::fromErrno(error);
+        }
+        if (::mkdirat(parentFd, name.c_str(), 0777) != 0 && errno != EEXIST) throw StudioError::fromErrno(errno);
     }
-    if (::close(fd) != 0) throw StudioError::fromErrno(errno);
+    throw StudioError::fromErrno(ENOTDIR);
+}
+
+UniqueFd createReplacingAt(int folderFd, const std::string& name) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        UniqueFd fd(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (fd) return fd;
+        if (errno != EEXIST) throw StudioError::fromErrno(errno);
+        struct stat st {};
+        if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+            throw StudioError::fromErrno(EISDIR);
+        }
+        if (::unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT) throw StudioError::fromErrno(errno);
+    }
+    throw StudioError::fromErrno(EEXIST);
+}
+
+void writeAllAndClose(UniqueFd fd, std::string_view bytes) {
+    writeAll(fd.get(), bytes);
+    if (int error = fd.close()) throw StudioError::fromErrno(error);
 }
 
 void replaceFileContents(const fs::path& target, std::string_view contents) {
+    reportFileSizeLimitAsError();
     const fs::path file = followLinks(target);
     const fs::path folder = file.parent_path();
 
@@ -98,19 +170,19 @@ void replaceFileContents(const fs::path& target, std::string_view contents) {
         if (S_ISDIR(existing.st_mode)) throw StudioError::fromErrno(EISDIR);
         if (::access(file.c_str(), W_OK) != 0) throw StudioError::fromErrno(errno);
     }
+    removeStaleSaveFiles(folder);
 
     fs::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder / temporaryName();
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
+    int fd = createLockedTemporary(folder, temporary);
     if (fd < 0) {
-        // A folder that takes no new file while the file itself is writable: saving still works,
-        // written in place as the only way left.
-        if (exists && (errno == EACCES || errno == EPERM)) return writeFileInPlace(file, contents);
-        throw StudioError::fromErrno(errno);
+        const int error = errno;
+        // Rewriting the file in place would leave a broken document after a full disk or a kill.
+        if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
+            throw StudioError::filesystem("Cannot save " + pathText(file) + " safely: no new file can be made in " +
+                                          pathText(folder.empty() ? fs::path(".") : folder) + " (" +
+                                          osErrorMessage(error) + "); the file on disk is unchanged");
+        }
+        throw StudioError::fromErrno(error);
     }
 
     try {
@@ -121,16 +193,37 @@ void replaceFileContents(const fs::path& target, std::string_view contents) {
         }
         writeAll(fd, contents);
         if (::fsync(fd) != 0) throw StudioError::fromErrno(errno);
+        if (::rename(temporary.c_str(), file.c_str()) != 0) throw StudioError::fromErrno(errno);
+        temporary.clear();
+        // Closed after the rename, so the lock covers the file until it carries its final name.
         const int closed = ::close(fd);
         fd = -1;
-        if (closed != 0) throw StudioError::fromErrno(errno);
-        if (::rename(temporary.c_str(), file.c_str()) != 0) throw StudioError::fromErrno(errno);
+        if (closed != 0 && errno != EINTR) throw StudioError::fromErrno(errno);
     } catch (...) {
+        if (!temporary.empty()) ::unlink(temporary.c_str());
         if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
         throw;
     }
     syncFolder(folder);
+}
+
+void removeStaleSaveFiles(const fs::path& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (dirent* entry = ::readdir(dir)) {
+        if (!isSaveFileName(entry->d_name)) continue;
+        const UniqueFd fd(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd) continue;
+        struct stat opened {}, named {};
+        // Only a regular file that no save holds, and still the one under that name, is removed.
+        if (::fstat(fd.get(), &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino) {
+            ::unlinkat(dirFd, entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
 }
 
 }  // namespace orbisk

@@ -38,15 +38,16 @@ bool isRecoverySnapshotName(const std::string& path) {
 
 ProjectFile loadProjectFile(const std::string& path) {
     validateProjectJsonPath(path);
-    allowProjectAssets(path);
     std::string contents = readFileBytes(path);
     if (!isValidUtf8(contents)) throw StudioError::filesystem("stream did not contain valid UTF-8");
+    // Only a folder whose document was really opened becomes visible to the web view.
+    allowProjectAssets(path);
+    removeStaleSaveFiles(fs::path(path).parent_path());
     return {lossyUtf8(path), std::move(contents)};
 }
 
 ProjectFile saveProjectFile(const std::string& path, const std::string& contents) {
     validateProjectJsonPath(path);
-    allowProjectAssets(path);
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) {
         std::error_code ec;
@@ -56,6 +57,7 @@ ProjectFile saveProjectFile(const std::string& path, const std::string& contents
     // A new file beside the old one, renamed over it once it is on the disk: a save that fails or
     // is cut off half-way leaves the previous document whole.
     replaceFileContents(path, contents);
+    allowProjectAssets(path);
     return {lossyUtf8(path), contents};
 }
 

@@ -11,6 +11,7 @@
 #include "assets/media_relay.hpp"
 #include "core/content_types.hpp"
 #include "core/studio_error.hpp"
+#include "net/http_request.hpp"
 #include "shell/app_scheme.hpp"
 
 // A stream over one byte range of an open file. WebKit reads it on a GLib worker thread through

@@ -9,7 +9,7 @@ import {
   TriangleAlert, Type, Users, Utensils, Video, Volume2, Wifi, Wrench, X, Zap,
   type IconNode,
 } from "lucide";
-import { iconBody, strokeSvg } from "../player/core/iconMarkup";
+import { iconBody, strokeSvg } from "../core/iconMarkup";
 
 export { iconBody, strokeSvg };
 

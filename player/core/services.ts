@@ -1,0 +1,100 @@
+// What later units provide to the core and to each other: questions the core asks each frame or on input
+// (is the panel open, is desktop stereo on) and services other units call (show a toast). Each starts out
+// doing nothing and answering "no"; a unit replaces its group, or part of it, in install().
+import type { Scene } from "../../model";
+
+export interface HotspotServices {
+  /** The pointer moved over the stage without a drag (mouse or pen). */
+  trackHighlightUnderPointer(event: PointerEvent): void;
+  /** A click on the stage that was not the end of a drag. */
+  activateUnderPointer(event: MouseEvent): void;
+}
+
+export interface PanelServices {
+  closeMessagePanel(): void;
+  isMessageOpen(): boolean;
+}
+
+export interface ChromeServices {
+  /** Header shown, no welcome or mode-choice page, not in VR. */
+  isChromeVisible(): boolean;
+  showToast(text: string): void;
+  /** The panorama video's sound went on (pause the music) or off (resume it if wanted). */
+  onVideoSound(audible: boolean): void;
+  /** Shows or hides the assistant entry for the scene (also reachable by plug-ins). */
+  updateAiAssistant(scene: Scene | null): void;
+}
+
+export interface GuidedServices {
+  /** Playing or paused. */
+  isActive(): boolean;
+}
+
+export interface VrServices {
+  isDesktopStereo(): boolean;
+  isWorldPanelOpen(): boolean;
+  /** Content attached to the VR world panel takes the wheel in desktop stereo; true when it did. */
+  handleStereoWheel(event: WheelEvent): boolean;
+  handleStereoPointerDown(event: PointerEvent): void;
+  handleStereoClick(event: MouseEvent): void;
+  /** Waits for the comfort fade to reach full black over the given time. */
+  dipToBlack(ms: number): Promise<void>;
+  fadeBackIn(ms: number): void;
+  showArrivalTitle(scene: Scene): void;
+}
+
+export interface WelcomeServices {
+  isOpen(): boolean;
+  rotatesBackground(): boolean;
+  hide(): void;
+}
+
+export interface PlayerServices {
+  hotspots: HotspotServices;
+  panel: PanelServices;
+  chrome: ChromeServices;
+  guided: GuidedServices;
+  vr: VrServices;
+  welcome: WelcomeServices;
+}
+
+const nothing = (): void => undefined;
+const no = (): boolean => false;
+
+export function defaultServices(): PlayerServices {
+  return {
+    hotspots: { trackHighlightUnderPointer: nothing, activateUnderPointer: nothing },
+    panel: { closeMessagePanel: nothing, isMessageOpen: no },
+    chrome: {
+      // Until a unit decides, the view counts as showing its chrome (no welcome page, not in VR).
+      isChromeVisible: () => true,
+      showToast: nothing,
+      onVideoSound: nothing,
+      updateAiAssistant: nothing,
+    },
+    guided: { isActive: no },
+    vr: {
+      isDesktopStereo: no,
+      isWorldPanelOpen: no,
+      handleStereoWheel: no,
+      handleStereoPointerDown: nothing,
+      handleStereoClick: nothing,
+      dipToBlack: () => Promise.resolve(),
+      fadeBackIn: nothing,
+      showArrivalTitle: nothing,
+    },
+    welcome: { isOpen: no, rotatesBackground: no, hide: nothing },
+  };
+}
+
+/**
+ * Replaces members of one group (a group a unit adds to PlayerServices by declaration merging starts
+ * empty). Callers always read through the group, so the change is seen at once.
+ */
+export function provideService<K extends keyof PlayerServices>(
+  services: PlayerServices,
+  group: K,
+  implementation: Partial<PlayerServices[K]>,
+): void {
+  services[group] = Object.assign(services[group] ?? ({} as PlayerServices[K]), implementation);
+}

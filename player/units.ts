@@ -1,0 +1,5 @@
+// The player units, in install order: one line per unit. The core installs each when the player starts.
+import type { PlayerUnit } from "./core";
+import * as plugins from "./plugins";
+
+export const units: readonly PlayerUnit[] = [plugins];
