@@ -2,6 +2,7 @@
 import {
   clamp,
   clampTargetView,
+  HOTSPOT_OPTION_FIELDS,
   hotspotShape,
   isMediaHotspotType,
   polygonCentre,
@@ -140,17 +141,6 @@ export function highlightRectangle(position: Direction): Direction[] {
 
 // --- fields ---------------------------------------------------------------------------------
 
-const OPTION_KEYS: Record<Hotspot["type"], readonly string[]> = {
-  navigation: ["previewOnHover", "targetView"],
-  info: ["imageAssetId", "popupSize"],
-  text: ["textBackground", "textBackgroundOpacity", "textWeight", "tilt"],
-  image: ["popupSize", "caption", "gallery"],
-  video: ["popupSize", "autoplay", "loop", "muted", "onWall"],
-  audio: ["popupSize", "autoplay", "loop", "directional"],
-  document: ["popupSize", "startPage"],
-  object: ["popupSize", "autoRotate"],
-};
-const COMMON_OPTION_KEYS = ["showIn", "locked", "opacity"];
 const round2 = (value: number) => Math.round(value * 100) / 100;
 const numberOr = (value: unknown, fallback: number) => (typeof value === "number" && Number.isFinite(value) ? value : fallback);
 
@@ -183,7 +173,7 @@ function normaliseOption(key: string, value: unknown): unknown {
 }
 
 export function optionUpdate(hotspot: Hotspot, fields: Record<string, unknown>): Hotspot {
-  const allowed = new Set([...COMMON_OPTION_KEYS, ...OPTION_KEYS[hotspot.type]]);
+  const allowed = new Set(HOTSPOT_OPTION_FIELDS[hotspot.type] ?? []);
   const next: Record<string, unknown> = { ...hotspot };
   // A stored value outside its range is put right by the next option update.
   if (typeof next.opacity === "number") next.opacity = normaliseOption("opacity", next.opacity);
