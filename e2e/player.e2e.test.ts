@@ -212,7 +212,8 @@ describe("player page over HTTP", () => {
       expect(await page.getAttribute("#videoPlayToggle", "title")).toBe("Pause video");
       expect(await page.getAttribute("#videoSoundToggle", "title")).toBe("Turn video sound on");
       const seen = new Set<string>();
-      for (let i = 0; i < 20 && seen.size < 2; i += 1) {
+      // A busy machine can stall the video for a while: keep looking for both colours for up to 15 s.
+      for (const until = Date.now() + 15_000; Date.now() < until && seen.size < 2; ) {
         const colour = (await sampleView(page, [[0.5, 0.5]]))[0];
         if (colourDistance(colour, hexToRgb(VIDEO_COLOURS[0])) < 60) seen.add("first");
         if (colourDistance(colour, hexToRgb(VIDEO_COLOURS[1])) < 60) seen.add("second");

@@ -1,5 +1,6 @@
 // The player units, in install order: one line per unit. The core installs each when the player starts.
 import type { PlayerUnit } from "./core";
+import * as hotspots from "./hotspots";
 import * as plugins from "./plugins";
 
-export const units: readonly PlayerUnit[] = [plugins];
+export const units: readonly PlayerUnit[] = [hotspots, plugins];
