@@ -104,4 +104,24 @@ describe("panorama view", () => {
     if (shots) await page.screenshot({ path: `${shots}/panorama-light.png` });
     expect(errors).toEqual([]);
   });
+
+  it("styles the selected hotspot from the Style tab and shows the Place tab, in both themes", async () => {
+    for (const theme of ["dark", "light"] as const) {
+      const { page, errors } = await editor(theme);
+      const marker = page.locator(".viewer-hotspot").first();
+      await marker.click();
+      await page.getByRole("tab", { name: "Style" }).click();
+      await page.getByRole("button", { name: "Use color #dc2626" }).click();
+      await expect.poll(() => marker.locator(".viewer-hotspot-disc").evaluate((element) => getComputedStyle(element).backgroundColor)).toBe("rgb(220, 38, 38)");
+      expect(await page.getByRole("button", { name: "Use color #dc2626" }).getAttribute("aria-pressed")).toBe("true");
+      if (shots) await page.screenshot({ path: `${shots}/style-${theme}.png` });
+      await page.getByRole("tab", { name: "Place" }).click();
+      await page.locator(".prop-fold summary").click();
+      const yaw = Number(await page.getByLabel("Yaw").inputValue());
+      await page.getByRole("button", { name: "Move hotspot right" }).click();
+      await expect.poll(async () => Number(await page.getByLabel("Yaw").inputValue())).toBe(Math.min(180, yaw + 1));
+      if (shots) await page.screenshot({ path: `${shots}/place-${theme}.png` });
+      expect(errors).toEqual([]);
+    }
+  });
 });
