@@ -29,10 +29,14 @@ import {
 } from "../../../model";
 import { useEditor, useServices } from "../shell/EditorContext";
 import { hotspotColor, markerSize, shortTypeLabel } from "../panorama/view/markers";
-import { deleteSelectedHotspot, duplicateHotspotInto, editHotspot } from "./actions";
+import { deleteSelectedHotspot, deleteStyle, duplicateHotspotInto, editHotspot, saveStyle, startArrivalPick } from "./actions";
+import { moveHotspot } from "../panorama/actions";
+import { MiniMap } from "../panorama/MiniMap";
 import { glyph, hotspotGlyph, typeGlyph } from "./icons";
 import {
+  appearanceOf,
   appearanceUpdate,
+  applyStyle,
   chooseIcon,
   highlightRectangle,
   highlightUpdate,
@@ -110,9 +114,9 @@ export function HotspotPanel({ project, scene, hotspot }: { project: TourProject
         ))}
       </div>
       <div className="hotspot-tab-panel" role="tabpanel" id={`hotspot-panel-${tab}`} aria-labelledby={`hotspot-tab-${tab}`} aria-label={current.panel}>
-        {tab === "action" && <ContentFacts project={project} hotspot={hotspot} />}
+        {tab === "action" && <ContentFacts project={project} scene={scene} hotspot={hotspot} />}
         {tab === "look" && <StyleTab project={project} hotspot={hotspot} />}
-        {tab === "position" && <PlaceTab hotspot={hotspot} />}
+        {tab === "position" && <PlaceTab project={project} scene={scene} hotspot={hotspot} />}
       </div>
     </div>
   );
@@ -206,7 +210,8 @@ function HeaderCard({ project, scene, hotspot }: { project: TourProject; scene: 
 }
 
 // Until the content editors arrive: the fields the hotspot already has, read-only.
-function ContentFacts({ project, hotspot }: { project: TourProject; hotspot: Hotspot }) {
+function ContentFacts({ project, scene, hotspot }: { project: TourProject; scene: Scene; hotspot: Hotspot }) {
+  const { store } = useServices();
   const target = project.scenes.find((scene) => scene.id === hotspot.targetSceneId);
   const asset = project.assets.find((candidate) => candidate.id === hotspot.assetId);
   const rows: [string, string | undefined][] = [
@@ -219,6 +224,13 @@ function ContentFacts({ project, hotspot }: { project: TourProject; hotspot: Hot
     ["Media", asset?.name],
   ];
   return (
+    <>
+    {hotspot.type === "navigation" && target && (
+      <button type="button" className="button small" onClick={() => store.run(startArrivalPick, { sceneId: scene.id, hotspotId: hotspot.id })}>
+        <Crosshair size={15} aria-hidden="true" />
+        Pick the arrival view
+      </button>
+    )}
     <dl className="facts">
       {rows
         .filter(([, value]) => value !== undefined && value !== "")
@@ -229,6 +241,7 @@ function ContentFacts({ project, hotspot }: { project: TourProject; hotspot: Hot
           </span>
         ))}
     </dl>
+    </>
   );
 }
 
@@ -433,6 +446,7 @@ function StyleTab({ project, hotspot }: { project: TourProject; hotspot: Hotspot
         </div>
       </Group>
       {shape !== "highlight" && plainMarker && <IconPicker project={project} hotspot={hotspot} />}
+      <SavedStyles project={project} hotspot={hotspot} />
       <Group title="See-through">
         <label className="slider-row">
           <input
@@ -516,7 +530,7 @@ function IconPicker({ project, hotspot }: { project: TourProject; hotspot: Hotsp
   );
 }
 
-function PlaceTab({ hotspot }: { hotspot: Hotspot }) {
+function PlaceTab({ project, scene, hotspot }: { project: TourProject; scene: Scene; hotspot: Hotspot }) {
   const { store } = useServices();
   const edit = useHotspotEdit(hotspot);
   const move = (change: { yaw?: number; pitch?: number }, message = "Updated hotspot", merge?: string) =>
@@ -547,6 +561,15 @@ function PlaceTab({ hotspot }: { hotspot: Hotspot }) {
           Show in view
         </button>
       </div>
+      <Group title="Drag on the map" note="whole 360 view, flattened">
+        <MiniMap
+          hotspots={scene.hotspots}
+          panorama={project.assets.find((asset) => asset.id === scene.panoramaAssetId)}
+          selectedHotspotId={hotspot.id}
+          onSelect={(id) => store.selectHotspot(id)}
+          onMove={(id, yaw, pitch) => store.run(moveHotspot, { id, yaw, pitch })}
+        />
+      </Group>
       <Group title="Who sees it">
         <Choice
           label="Show in"
@@ -608,5 +631,51 @@ function PlaceTab({ hotspot }: { hotspot: Hotspot }) {
       </details>
       <p className="prop-hint">Tip: you can also drag the hotspot straight in the 360 view.</p>
     </div>
+  );
+}
+
+function SavedStyles({ project, hotspot }: { project: TourProject; hotspot: Hotspot }) {
+  const { store, dialogs } = useServices();
+  const edit = useHotspotEdit(hotspot);
+  const presets = project.hotspotPresets ?? [];
+  const save = async () => {
+    const proposed = `Style ${presets.length + 1}`;
+    const names = new Set(presets.map((preset) => preset.name));
+    const name = await dialogs.prompt({
+      title: "Save hotspot style",
+      label: "Style name",
+      defaultValue: proposed,
+      confirmLabel: "Save style",
+      validate: (value) => (names.has(value) ? "A style with this name already exists" : null),
+    });
+    if (name === null) return;
+    store.run(saveStyle, { name: name || "Style", appearance: appearanceOf(hotspot) });
+  };
+  return (
+    <details className="prop-fold">
+      <summary>
+        Saved styles <small className="prop-hint">reuse this look on other hotspots</small>
+      </summary>
+      <div className="preset-chips">
+        {presets.map((preset) => (
+          <span key={preset.id} className="preset-chip">
+            <button
+              type="button"
+              title={`Apply "${preset.name}" to this hotspot`}
+              onClick={() => edit((h) => applyStyle(h, preset.appearance), "Updated hotspot appearance")}
+            >
+              <span className="swatch small" style={{ background: preset.appearance.iconColor ?? hotspotColor(hotspot) }} aria-hidden="true" />
+              {preset.name}
+            </button>
+            <button type="button" className="icon-button" aria-label={`Delete preset ${preset.name}`} title="Delete preset" onClick={() => store.run(deleteStyle, { id: preset.id })}>
+              <Trash2 size={13} aria-hidden="true" />
+            </button>
+          </span>
+        ))}
+      </div>
+      <button type="button" className="button small" title="Save this hotspot's size, label, color, icon and pulse as a reusable style" onClick={() => void save()}>
+        Save this style
+      </button>
+    </details>
   );
 }

@@ -1,6 +1,6 @@
 // Changes the hotspot panel and the arrival pick ask for. Typing and sliders commit on every
 // change; those commits merge per hotspot and field into one undo step.
-import { makeId, roundedView, type Hotspot } from "../../../model";
+import { makeId, roundedView, type Hotspot, type HotspotAppearance } from "../../../model";
 import { mergeBy, PUSH, toast, type EditorAction } from "../shell/actions";
 import type { ArrivalPick, ViewPose } from "../shell/store";
 import { deleteHotspot, duplicateHotspot, findHotspot, optionUpdate, withHotspot } from "./operations";
@@ -48,5 +48,49 @@ export const setArrivalView: EditorAction<{ pick: ArrivalPick; pose: ViewPose }>
     const targetView = roundedView(pose);
     const project = withHotspot(state.project, pick.sceneId, pick.hotspotId, (hotspot) => optionUpdate(hotspot, { targetView }));
     return { project, history: PUSH, toast: toast("Set where visitors look when they arrive") };
+  },
+};
+
+// Shows the target scene so the author can look where visitors should face on arrival.
+export const startArrivalPick: EditorAction<{ sceneId: string; hotspotId: string; now?: number }> = {
+  name: "hotspots.startArrivalPick",
+  label: "Pick the arrival view",
+  perform: (state, { sceneId, hotspotId, now }) => {
+    const hotspot = findHotspot(state.project, sceneId, hotspotId);
+    const targetSceneId = hotspot?.targetSceneId;
+    if (!hotspot || hotspot.type !== "navigation" || !targetSceneId || !state.project.scenes.some((scene) => scene.id === targetSceneId)) return null;
+    const view = hotspot.targetView;
+    return {
+      ui: {
+        arrivalPick: { sceneId, hotspotId, targetSceneId },
+        activeSceneId: targetSceneId,
+        selectedHotspotId: null,
+        pendingPlacement: null,
+        focusRequest: view ? { yaw: view.yaw, pitch: view.pitch, id: String(now ?? Date.now()) } : state.focusRequest,
+      },
+      history: PUSH,
+      toast: null,
+    };
+  },
+};
+
+export const saveStyle: EditorAction<{ name: string; appearance: HotspotAppearance; id?: string }> = {
+  name: "hotspots.saveStyle",
+  label: "Save this style",
+  perform: (state, { name, appearance, id }) => {
+    const preset = { id: id ?? makeId("preset"), name, appearance };
+    const project = { ...state.project, hotspotPresets: [...(state.project.hotspotPresets ?? []), preset] };
+    return { project, history: PUSH, toast: toast(`Saved style "${name}" - apply it to any hotspot from Appearance`) };
+  },
+};
+
+export const deleteStyle: EditorAction<{ id: string }> = {
+  name: "hotspots.deleteStyle",
+  label: "Delete preset",
+  perform: (state, { id }) => {
+    const preset = state.project.hotspotPresets?.find((candidate) => candidate.id === id);
+    if (!preset) return null;
+    const project = { ...state.project, hotspotPresets: state.project.hotspotPresets!.filter((candidate) => candidate.id !== id) };
+    return { project, history: PUSH, toast: toast(`Deleted style "${preset.name}"`) };
   },
 };

@@ -26,8 +26,8 @@ import { isPendingPlacement, type PlainPlacementKind } from "../hotspots/operati
 import {
   abandonedObjectUrl,
   addGuidedTourStop,
-  cancelPlacement,
   moveHotspot,
+  placementCancelled,
   placePendingHotspot,
   setStartingView,
   startPlacement,
@@ -98,14 +98,16 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
   // However a media placement ends unplaced (Cancel, Escape, another scene, undo), its object
   // URL is released.
   useEffect(() => {
-    let before = store.getState().pendingPlacement;
+    let before = store.getState();
     return store.subscribe(() => {
       const state = store.getState();
-      const url = abandonedObjectUrl(before, state.pendingPlacement, state.project);
-      before = state.pendingPlacement;
+      const url = abandonedObjectUrl(before.pendingPlacement, state.pendingPlacement, state.project);
+      const cancelled = placementCancelled(before, state);
+      before = state;
       if (url) URL.revokeObjectURL(url);
+      if (cancelled) services.notifier.notify("Placement cancelled", "default");
     });
-  }, [store]);
+  }, [store, services]);
 
   const banner = placement ? (placement.kind === "media" ? `Click panorama to place ${placement.label}` : BANNERS[placement.kind]) : null;
 
@@ -142,7 +144,7 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
           <div className="hotspot-placement-banner" role="status">
             <Crosshair size={16} aria-hidden="true" />
             <span>{banner}</span>
-            <button type="button" className="button small" onClick={() => store.run(cancelPlacement, undefined)}>
+            <button type="button" className="button small" onClick={() => store.setPendingPlacement(null)}>
               Cancel
             </button>
           </div>

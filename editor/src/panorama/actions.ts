@@ -47,12 +47,6 @@ export const startMediaPlacement: EditorAction<Extract<PendingPlacement, { kind:
   },
 };
 
-export const cancelPlacement: EditorAction = {
-  name: "panorama.cancelPlacement",
-  label: "Cancel placement",
-  perform: (state) => (state.pendingPlacement ? { ui: { pendingPlacement: null }, history: PUSH, toast: toast("Placement cancelled") } : null),
-};
-
 export const placePendingHotspot: EditorAction<{ yaw: number; pitch: number; id?: string }> = {
   name: "panorama.placeHotspot",
   label: "Place hotspot",
@@ -127,4 +121,10 @@ export function abandonedObjectUrl(before: unknown, after: unknown, project: Tou
   const url = before.asset.objectUrl;
   if (!url) return null;
   return project.assets.some((asset) => asset.id === before.asset.id) ? null : url;
+}
+
+// Cancel and Escape both just end the placement; a placement that ends with the document and
+// the scene unchanged was cancelled (placing changes the document, another scene is a move on).
+export function placementCancelled(before: Pick<EditorState, "pendingPlacement" | "project" | "activeSceneId">, after: typeof before): boolean {
+  return !!before.pendingPlacement && !after.pendingPlacement && before.project === after.project && before.activeSceneId === after.activeSceneId;
 }
