@@ -32,6 +32,7 @@ import { hotspotColor, markerSize, shortTypeLabel } from "../panorama/view/marke
 import { deleteSelectedHotspot, deleteStyle, duplicateHotspotInto, editHotspot, saveStyle, startArrivalPick } from "./actions";
 import { moveHotspot } from "../panorama/actions";
 import { MiniMap } from "../panorama/MiniMap";
+import { IMAGE_ACCEPT, uploadMarkerImage } from "./imageUpload";
 import { glyph, hotspotGlyph, typeGlyph } from "./icons";
 import {
   appearanceOf,
@@ -466,6 +467,8 @@ function StyleTab({ project, hotspot }: { project: TourProject; hotspot: Hotspot
 }
 
 function IconPicker({ project, hotspot }: { project: TourProject; hotspot: Hotspot }) {
+  const services = useServices();
+  const upload = useRef<HTMLInputElement>(null);
   const edit = useHotspotEdit(hotspot);
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
@@ -499,6 +502,22 @@ function IconPicker({ project, hotspot }: { project: TourProject; hotspot: Hotsp
               ))}
             </select>
           </label>
+          <button type="button" className="button small" title="Upload an image (logo, photo...) to show in the marker" onClick={() => upload.current?.click()}>
+            Upload
+          </button>
+          <input
+            ref={upload}
+            type="file"
+            accept={IMAGE_ACCEPT}
+            className="visually-hidden"
+            tabIndex={-1}
+            aria-hidden="true"
+            onChange={(event) => {
+              const file = event.currentTarget.files?.[0];
+              event.currentTarget.value = "";
+              if (file) void uploadMarkerImage(services, hotspot.id, file);
+            }}
+          />
           <p className="prop-label">Icon{hasImage && " (choosing one replaces the custom image)"}</p>
           <input type="search" aria-label="Search icons" placeholder="Search icons..." value={query} onChange={(event) => setQuery(event.target.value)} />
           {matches.length === 0 ? (
