@@ -246,10 +246,11 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
         <Canvas
           className={canvasClass}
           dpr={[1, 1.5]}
+          frameloop="demand"
           gl={{ antialias: false, powerPreference: "high-performance", preserveDrawingBuffer: true }}
           camera={{ fov: scene.initialView?.fov ?? 75, near: 0.01, far: 100, position: [0, 0, LOOK] }}
         >
-          <ViewRig rig={rig} scene={scene} focusRequest={props.focusRequest} onPose={props.onPose} />
+          <ViewRig rig={rig} scene={scene} focusRequest={props.focusRequest} onPose={props.onPose} anchorsVersion={anchors} />
           <mesh scale={[-1, 1, 1]} renderOrder={0}>
             <sphereGeometry args={[PANORAMA_RADIUS, 96, 48]} />
             <meshBasicMaterial map={texture} side={DoubleSide} color={texture ? "#ffffff" : "#1f2933"} />
@@ -334,13 +335,15 @@ function ViewRig({
   scene,
   focusRequest,
   onPose,
+  anchorsVersion,
 }: {
   rig: React.MutableRefObject<Rig>;
+  anchorsVersion: unknown;
   scene: Scene;
   focusRequest: FocusRequest | null;
   onPose: (pose: ViewPose) => void;
 }) {
-  const { camera, gl, size } = useThree();
+  const { camera, gl, size, invalidate } = useThree();
   const perspective = camera as PerspectiveCamera;
   const onPoseRef = useRef(onPose);
   onPoseRef.current = onPose;
@@ -363,10 +366,16 @@ function ViewRig({
     controls.minDistance = LOOK;
     controls.maxDistance = LOOK;
     controls.addEventListener("change", report);
+    // Frames are drawn on demand: while the view moves, and when what it shows changes.
+    const redraw = () => invalidate();
+    controls.addEventListener("change", redraw);
+    controls.addEventListener("start", redraw);
     rig.current.camera = perspective;
     rig.current.controls = controls;
     return () => {
       controls.removeEventListener("change", report);
+      controls.removeEventListener("change", redraw);
+      controls.removeEventListener("start", redraw);
       controls.dispose();
       rig.current.controls = null;
     };
@@ -387,14 +396,19 @@ function ViewRig({
     perspective.updateProjectionMatrix();
     controls.update();
     report();
+    invalidate();
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [scene.id, view?.yaw, view?.pitch, view?.fov, perspective]);
+
+  // New or moved elements are placed by the next frame.
+  useEffect(() => invalidate(), [anchorsVersion, invalidate]);
 
   useEffect(() => {
     const controls = rig.current.controls;
     if (!focusRequest || !controls) return;
     const look = controls.target.clone().sub(perspective.position);
     turn.current = { from: vectorToDirection(look.x, look.y, look.z), to: { yaw: focusRequest.yaw, pitch: focusRequest.pitch }, start: performance.now() };
+    invalidate();
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [focusRequest?.id]);
 
@@ -409,8 +423,10 @@ function ViewRig({
       const [x, y, z] = directionToVector(yaw, pitch);
       controls.target.set(perspective.position.x + x * LOOK, perspective.position.y + y * LOOK, perspective.position.z + z * LOOK);
       if (t >= 1) turn.current = null;
+      else invalidate();
     }
-    controls.update();
+    // Damping keeps the view gliding for a moment after a drag.
+    if (controls.update()) invalidate();
     perspective.updateMatrixWorld();
     for (const { direction, element } of rig.current.anchors.values()) {
       if (!element) continue;
