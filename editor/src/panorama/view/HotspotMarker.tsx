@@ -55,8 +55,9 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
         {...common}
         className={classes("viewer-anchor viewer-wall-text", selected && "selected", hotspot.textBackground && "boxed", hotspot.textWeight === "regular" && "regular")}
         style={style}
-        aria-label={`Text: ${hotspot.text ?? ""}`}
       >
+        {/* Named by its own words, so what is read out matches what is seen. */}
+        <span className="visually-hidden">Text: </span>
         <strong>{hotspot.text}</strong>
         {hotspot.subtitle && <small>{hotspot.subtitle}</small>}
       </button>
@@ -71,8 +72,8 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
         {...common}
         className={classes("viewer-anchor viewer-landmark", hotspot.pulse && "pulse", selected && "selected")}
         style={{ ...opacity, "--pole-height": `${pole}px` } as unknown as CSSProperties}
-        aria-label={`Landmark: ${hotspot.label}`}
       >
+        <span className="visually-hidden">Landmark: </span>
         <span className="viewer-landmark-card" style={{ background: card, color: contrastInk(card) }}>
           {face(26)}
           <span>
@@ -143,7 +144,7 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
       </span>
       {mode !== "hidden" && (
         <span className="viewer-hotspot-label">
-          {mode !== "tag" && <small>{short}</small>}
+          {mode !== "tag" && <small aria-hidden="true">{short}</small>}
           {hotspot.label}
         </span>
       )}
