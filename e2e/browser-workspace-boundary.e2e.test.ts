@@ -1,7 +1,7 @@
 // A workspace that fails to draw shows what failed and the way back to Projects, inside the
 // window that keeps working, never a blank page. Headless Chromium on the real shell, bundled
 // with one workspace that throws.
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { build } from "esbuild";
@@ -25,6 +25,16 @@ beforeAll(async () => {
     entryNames: "page",
     define: { "process.env.NODE_ENV": '"development"' },
     logLevel: "error",
+    // The page builder the Export workspace loads reads library sources as text, as the editor's build does.
+    plugins: [
+      {
+        name: "raw",
+        setup(b) {
+          b.onResolve({ filter: /\?raw$/ }, (args) => ({ path: resolve(args.resolveDir, args.path.replace(/\?raw$/, "")), namespace: "raw" }));
+          b.onLoad({ filter: /.*/, namespace: "raw" }, (args) => ({ contents: readFileSync(args.path, "utf8"), loader: "text" }));
+        },
+      },
+    ],
   });
   writeFileSync(
     join(folder, "index.html"),

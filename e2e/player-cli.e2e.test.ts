@@ -156,7 +156,7 @@ describe("package-tour keeps to its folders", () => {
     expect(run.stderr).toBe("");
     expect(run.status).toBe(0);
     expect(readdirSync(join(out, "assets")).sort()).toEqual([
-      ".._.._.._pwned-..-..-..-pwned.jpg",
+      "._._._pwned-.-.-.-pwned.jpg",
       "asset-qled-tv-model-QLED TV (exploded reference model).glb",
       "asset-smuggled-asset-smuggled.jpg",
     ]);

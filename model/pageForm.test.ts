@@ -27,7 +27,7 @@ describe("package file names", () => {
     [{ id: "a5", name: "notes.backup", relativePath: "assets/notes" }, "a5-notes.backup"],
     [{ id: "a6", name: "a/b\\c|d*e<f>g\"h", relativePath: "assets/x.jpg" }, "a6-a-b-c-d-e-f-g-h.jpg"],
     // Ids come from the document: they never pick a folder, and neither do names.
-    [{ id: "../../../pwned", name: "x", relativePath: "assets/x.jpg" }, ".._.._.._pwned-x.jpg"],
+    [{ id: "../../../pwned", name: "x", relativePath: "assets/x.jpg" }, "._._._pwned-x.jpg"],
     [{ id: "/etc/cron.d/job", name: "", relativePath: "" }, "etc_cron.d_job-etc_cron.d_job.bin"],
     [{ id: "a7", name: "line\nbreak\u0000", relativePath: "assets/x.png" }, "a7-line-break-.png"],
   ])("%o is written as %s", (asset, expected) => {

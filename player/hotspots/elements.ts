@@ -126,7 +126,11 @@ function marker(hotspot: Hotspot, ctx: ElementContext): HTMLButtonElement {
   element.style.setProperty("--pin-color", hotspotColour(hotspot));
   element.style.setProperty("--hotspot-size", `${markerSize(hotspot)}px`);
   const label = span("viewer-hotspot-label");
-  label.append(span("", hotspotTypeLabel(hotspot.type), "small"), span("", labelOrType(hotspot), "strong"));
+  // The kind line is drawn from a data attribute, so the visible text is the label alone and the
+  // button's name ("Go to: Lobby") still contains everything a speech-input user sees.
+  const kind = span("", undefined, "small");
+  kind.dataset.kind = hotspotTypeLabel(hotspot.type);
+  label.append(kind, span("", labelOrType(hotspot), "strong"));
   element.append(iconHolder("viewer-hotspot-icon", hotspot, ctx), label);
   return element;
 }
@@ -150,7 +154,8 @@ function landmark(hotspot: Hotspot, ctx: ElementContext): HTMLButtonElement {
   const text = span("viewer-landmark-text");
   text.append(span("", trimmedLabel(hotspot) || "Landmark", "strong"));
   const subtitle = typeof hotspot.callout?.subtitle === "string" ? hotspot.callout.subtitle.trim() : "";
-  if (subtitle) text.append(span("", subtitle, "small"));
+  // The space keeps the two lines separate words in the visible text the name must contain.
+  if (subtitle) text.append(" ", span("", subtitle, "small"));
   cardNode.append(iconHolder("viewer-landmark-icon", hotspot, ctx), text);
   element.append(cardNode, span("viewer-landmark-pole"), span("viewer-landmark-pin"));
   return element;

@@ -1,6 +1,7 @@
 // Builds the editor's services once per page: the store, notifier, dialogs, lifecycle,
 // snapshot timer, layout preferences and the update check.
 import { createSampleProject } from "../../../model";
+import { exportControllerFor } from "../export/controller";
 import { SELECTION_REPAIRS } from "../registry";
 import { SAMPLE_PATH } from "./constants";
 import { DialogController } from "./dialogs";
@@ -59,5 +60,7 @@ export function createEditorServices(): EditorServices {
   const layout = new LayoutPreferences(storage, prefersDark);
   const updates = new UpdateController(bridge, notifier.notify);
   const onboarding = new OnboardingFlagsStore(storage);
-  return { desktop, bridge, storage, store, notifier, dialogs, lifecycle, snapshots, layout, updates, onboarding, hooks: {} };
+  const services: EditorServices = { desktop, bridge, storage, store, notifier, dialogs, lifecycle, snapshots, layout, updates, onboarding, hooks: {} };
+  services.hooks.preview = () => void exportControllerFor(services).preview();
+  return services;
 }

@@ -1,0 +1,161 @@
+// Export and preview from the Export workspace of the real desktop window: a project with a real
+// imported panorama (the other scenes get the stand-in room) written to a folder and to a zip,
+// previewed through the host's preview server, and the exported folder played in Chromium over http.
+import { execFileSync } from "node:child_process";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Browser } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { createSampleProject } from "../model";
+import { PALETTE_A, writePanorama } from "./fixtures/panoramas";
+import { launchChromium, openPlayer, waitForPanorama } from "./fixtures/playerBrowser";
+import { startStaticServer } from "./fixtures/staticServer";
+import { startDesktopApp, type DesktopApp } from "./support/desktop";
+
+const work = mkdtempSync(join(tmpdir(), "orbisk-export-e2e-"));
+const home = join(work, "home");
+const projectsRoot = join(home, "Documents", "Orbisk Studio", "Projects");
+const openedLog = join(work, "opened.txt");
+let app: DesktopApp;
+let projectId = "";
+let browser: Browser | undefined;
+
+const toasts = () => app.page.execute<string[]>("return [...document.querySelectorAll('.toast .toast-message')].map((e) => e.textContent);");
+
+async function clickButton(label: string) {
+  const clicked = await app.page.execute<boolean>(
+    `const b = [...document.querySelectorAll('.workspace-actions button')].find((e) => e.textContent.trim() === arguments[0]);
+     const enabled = !!b && !b.disabled;
+     if (enabled) b.click();
+     return enabled;`,
+    [label],
+  );
+  if (!clicked) throw new Error(`no enabled button ${label}`);
+}
+
+// The chooser opens in the folder this project was last exported to (seeded here); Select takes it.
+async function chooseFolder() {
+  let id = "";
+  await expect
+    .poll(() => {
+      try {
+        id = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Choose export folder$"], { encoding: "utf8" }).trim().split("\n")[0];
+      } catch {
+        id = "";
+      }
+      return id;
+    }, { timeout: 15_000 })
+    .not.toBe("");
+  for (let tries = 0; tries < 5 && dialogOpen(); tries++) {
+    await new Promise((r) => setTimeout(r, 700));
+    try {
+      execFileSync("xdotool", ["windowfocus", "--sync", id], { stdio: "ignore" });
+      execFileSync("xdotool", ["key", "--clearmodifiers", "alt+s"], { stdio: "ignore" });
+    } catch {
+      // The dialog closed meanwhile.
+    }
+  }
+}
+
+function dialogOpen(): boolean {
+  try {
+    return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Choose export folder$"], { encoding: "utf8" }).trim() !== "";
+  } catch {
+    return false;
+  }
+}
+
+async function exportTo(folder: string): Promise<string> {
+  mkdirSync(folder, { recursive: true });
+  const before = new Set(await toasts());
+  await app.page.execute(`localStorage.setItem("lumora-editor-export-folder:" + arguments[0], arguments[1]);`, [projectId, folder]);
+  await clickButton("Build export");
+  await chooseFolder();
+  let message = "";
+  for (let waited = 0; !message && waited < 90_000; waited += 100) {
+    message = (await toasts()).filter((t) => !before.has(t)).find((t) => /^Saved package|failed|cancelled/.test(t ?? "")) ?? "";
+    if (!message) await new Promise((r) => setTimeout(r, 100));
+  }
+  if (!message) throw new Error(`no export message; the folder dialog is ${dialogOpen() ? "still open" : "closed"}`);
+  await expect.poll(() => app.page.execute<boolean>("return !document.querySelector('.workspace-actions .spin');"), { timeout: 30_000 }).toBe(true);
+  return message;
+}
+
+beforeAll(async () => {
+  const project = createSampleProject();
+  const first = project.scenes[0];
+  projectId = project.id;
+  const folder = join(projectsRoot, "showcase");
+  mkdirSync(join(folder, "assets"), { recursive: true });
+  writePanorama(join(folder, "assets", "lobby #1.jpg"), 4096, 2048, PALETTE_A);
+  const size = readFileSync(join(folder, "assets", "lobby #1.jpg")).length;
+  project.assets.push({ id: "asset-lobby", name: "lobby #1.jpg", kind: "panorama", relativePath: "assets/lobby #1.jpg", mimeType: "image/jpeg", sizeBytes: size });
+  first.panoramaAssetId = "asset-lobby";
+  writeFileSync(join(folder, "project.json"), JSON.stringify(project, null, 2));
+  const opener = join(work, "opener.sh");
+  writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openedLog}'\n`);
+  chmodSync(opener, 0o755);
+  app = await startDesktopApp({
+    env: { HOME: home, XDG_CONFIG_HOME: join(home, ".config"), XDG_CACHE_HOME: join(home, ".cache"), XDG_DATA_HOME: join(home, ".local/share"), ORBISK_BROWSER_OPENER: opener },
+  });
+  await app.waitFor(".project-title-text");
+  for (let tries = 0; tries < 200 && !(await toasts()).includes("Resumed Orbisk Studio Showcase"); tries++) await new Promise((r) => setTimeout(r, 100));
+  await app.page.execute(`document.querySelector('.nav-item[title="Export"]').click();`);
+  await app.waitFor('section[aria-label="Export tour"]');
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await app?.close();
+  rmSync(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+});
+
+describe("desktop window: export and preview", () => {
+  it("writes the package folder, then the zip beside it, and the folder plays over http", async () => {
+    const out = join(work, "out", "site");
+    const message = await exportTo(out);
+    expect(message).toMatch(/^Saved package orbisk-studio-showcase\.json with \d+ asset files$/);
+    const files = readdirSync(join(out, "assets"));
+    expect(files).toContain("asset-lobby-lobby #1.jpg");
+    expect(files).toContain("asset-lobby-preview-lobby #1-preview.jpg");
+    expect(files.some((f) => f.includes("(generated).jpg"))).toBe(true);
+    const form = JSON.parse(readFileSync(join(out, "orbisk-studio-showcase.json"), "utf8"));
+    expect(JSON.stringify(form)).not.toMatch(/dataUrl|filePath|objectUrl/);
+    expect(Number(message.match(/with (\d+)/)![1])).toBe(files.length);
+
+    await app.page.execute(`document.getElementById("export-zip").click();`);
+    const zipped = join(work, "zipped", "site");
+    const zipMessage = await exportTo(zipped);
+    expect(zipMessage).toMatch(/ and \/.+\.zip$/);
+    const zipPath = zipMessage.replace(/^.* and /, "");
+    expect(existsSync(zipPath)).toBe(true);
+    execFileSync("unzip", ["-t", zipPath], { encoding: "utf8" });
+    await app.page.execute(`document.getElementById("export-zip").click();`);
+
+    const server = await startStaticServer(out);
+    try {
+      browser = await launchChromium();
+      const { page, errors } = await openPlayer(browser, server.url);
+      await waitForPanorama(page);
+      expect(errors).toEqual([]);
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  it("previews through the preview server, which answers the page and its assets", async () => {
+    await clickButton("Preview in browser");
+    await expect.poll(() => (existsSync(openedLog) ? readFileSync(openedLog, "utf8").trim() : ""), { timeout: 90_000 }).toMatch(/^http:\/\/127\.0\.0\.1:\d+\//);
+    const url = readFileSync(openedLog, "utf8").trim().split("\n").pop()!;
+    expect(await toasts()).toContain("Opened the tour preview in your browser");
+    const page = await fetch(url);
+    expect(page.status).toBe(200);
+    const html = await page.text();
+    expect(html).toContain("<html");
+    const asset = await fetch(new URL(`assets/${encodeURIComponent("asset-lobby-lobby #1.jpg")}`, url));
+    expect(asset.status).toBe(200);
+    expect((await asset.arrayBuffer()).byteLength).toBeGreaterThan(1000);
+  });
+});

@@ -1,0 +1,183 @@
+// What preview and export both build from the document: stand-in panoramas, only the assets in
+// use, lighter panorama versions, scene thumbnails, and the page builder loaded on demand.
+import { isVideoPanorama, usedAssetIds, type Asset, type TourProject } from "../../../model";
+import { withPlaceholderPanoramas } from "../../../packaging/placeholderPanorama";
+import type { PanoramaVariantIds } from "../../../packaging/playerPage";
+import { decodePicture, panoramaThumbnail, pictureThumbnail, placeholderJpeg, resizedJpeg, type DecodedPicture } from "./canvasPictures";
+import { base64Bytes, proportionalHeight, variantPlan } from "./pictureMath";
+
+export type PageBuilder = typeof import("../../../packaging/index");
+
+export interface PreparedOutput {
+  project: TourProject;
+  panoramaVariants: Record<string, PanoramaVariantIds>;
+  sceneThumbnails: Record<string, string>;
+  builder: PageBuilder;
+}
+
+export interface PrepareOptions {
+  optimiseImages: boolean;
+  onProgress?: (done: number, total: number) => void;
+}
+
+const hasData = (asset: Asset) => typeof asset.dataUrl === "string" && asset.dataUrl !== "";
+const hasFile = (asset: Asset) => typeof asset.filePath === "string" && asset.filePath !== "";
+
+function stemOf(name: string | undefined): string {
+  const trimmed = (name ?? "").replace(/\.[^./\\]*$/, "");
+  return trimmed || "panorama";
+}
+
+async function dataUrlOf(address: string): Promise<string | null> {
+  try {
+    const response = await fetch(address);
+    if (!response.ok) return null;
+    const blob = await response.blob();
+    return await new Promise<string | null>((resolve) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(typeof reader.result === "string" ? reader.result : null);
+      reader.onerror = () => resolve(null);
+      reader.readAsDataURL(blob);
+    });
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Every scene panorama is made to hold bytes the package can carry, or to be recognised as having
+ * none: a picture known only by a page address is read into the document, and one that still has
+ * no data or file loses its size and address, so the stand-in rule and the keep rule agree.
+ */
+async function withPackageBytes(project: TourProject): Promise<TourProject> {
+  const panoramaIds = new Set(project.scenes.map((scene) => scene.panoramaAssetId));
+  const assets = await Promise.all(
+    project.assets.map(async (asset) => {
+      if (!panoramaIds.has(asset.id) || hasData(asset) || hasFile(asset)) return asset;
+      const dataUrl = asset.objectUrl ? await dataUrlOf(asset.objectUrl) : null;
+      if (dataUrl) return { ...asset, dataUrl };
+      const bare = { ...asset };
+      delete bare.objectUrl;
+      delete bare.sizeBytes;
+      return bare;
+    }),
+  );
+  return { ...project, assets };
+}
+
+function withoutUnused(project: TourProject): TourProject {
+  const used = usedAssetIds(project);
+  return { ...project, assets: project.assets.filter((asset) => used.has(asset.id)) };
+}
+
+function variantAsset(source: Asset, suffix: string, dataUrl: string): Asset {
+  const copy: Asset = {
+    ...source,
+    id: `${source.id}-${suffix}`,
+    name: `${stemOf(source.name)}-${suffix}.jpg`,
+    relativePath: `assets/${source.id}-${suffix}.jpg`,
+    mimeType: "image/jpeg",
+    dataUrl,
+    sizeBytes: base64Bytes(dataUrl),
+  };
+  // A version is its own picture: it never points at the original's file or address.
+  delete copy.filePath;
+  delete copy.objectUrl;
+  return copy;
+}
+
+async function optimisePanoramas(
+  project: TourProject,
+  onProgress?: (done: number, total: number) => void,
+): Promise<{ project: TourProject; variants: Record<string, PanoramaVariantIds> }> {
+  const used = new Set(project.scenes.map((scene) => scene.panoramaAssetId));
+  const candidates = project.assets.filter(
+    (a) => a.kind === "panorama" && used.has(a.id) && !isVideoPanorama(a) && (hasData(a) || !!a.objectUrl),
+  );
+  const replaced = new Map<string, Asset>();
+  const added: Asset[] = [];
+  const variants: Record<string, PanoramaVariantIds> = {};
+  for (const [index, asset] of candidates.entries()) {
+    onProgress?.(index, candidates.length);
+    let picture: DecodedPicture | null = null;
+    try {
+      picture = await decodePicture(asset.dataUrl || asset.objectUrl || "");
+      const bytes = asset.sizeBytes ?? base64Bytes(asset.dataUrl ?? "");
+      const plan = variantPlan(picture.width, bytes);
+      const size = (w: number) => proportionalHeight(picture!.width, picture!.height, w);
+      const made: PanoramaVariantIds = {};
+      if (plan.full !== null) {
+        const dataUrl = resizedJpeg(picture, plan.full, size(plan.full), 0.85);
+        const full: Asset = { ...asset, name: `${stemOf(asset.name)}.jpg`, mimeType: "image/jpeg", dataUrl, sizeBytes: base64Bytes(dataUrl) };
+        delete full.objectUrl;
+        delete full.filePath;
+        replaced.set(asset.id, full);
+      }
+      const pending: Asset[] = [];
+      if (plan.light !== null) {
+        pending.push(variantAsset(asset, "light", resizedJpeg(picture, plan.light, size(plan.light), 0.8)));
+        made.light = `${asset.id}-light`;
+      }
+      if (plan.preview !== null) {
+        pending.push(variantAsset(asset, "preview", resizedJpeg(picture, plan.preview, size(plan.preview), 0.6)));
+        made.preview = `${asset.id}-preview`;
+      }
+      added.push(...pending);
+      if (made.light || made.preview) variants[asset.id] = made;
+    } catch {
+      // A panorama that cannot be decoded goes into the package as it is.
+      replaced.delete(asset.id);
+    } finally {
+      picture?.close();
+    }
+  }
+  onProgress?.(candidates.length, candidates.length);
+  return { project: { ...project, assets: [...project.assets.map((a) => replaced.get(a.id) ?? a), ...added] }, variants };
+}
+
+async function sceneThumbnails(project: TourProject): Promise<Record<string, string>> {
+  const byId = new Map(project.assets.map((asset) => [asset.id, asset]));
+  const thumbnails: Record<string, string> = {};
+  for (const scene of project.scenes) {
+    const own = scene.thumbnailAssetId ? byId.get(scene.thumbnailAssetId) : undefined;
+    const source = own ?? byId.get(scene.panoramaAssetId);
+    const address = source?.dataUrl || source?.objectUrl;
+    if (!source || !address) continue;
+    let picture: DecodedPicture | null = null;
+    try {
+      picture = await decodePicture(address, !own && isVideoPanorama(source));
+      thumbnails[scene.id] = own
+        ? pictureThumbnail(picture)
+        : panoramaThumbnail(picture, scene.initialView?.yaw ?? 0, scene.initialView?.pitch ?? 0);
+    } catch {
+      // The scene shows no thumbnail.
+    } finally {
+      picture?.close();
+    }
+  }
+  return thumbnails;
+}
+
+let builderLoad: Promise<PageBuilder> | null = null;
+
+export function loadBuilder(): Promise<PageBuilder> {
+  builderLoad ??= import("../../../packaging/loadBuilder").then((m) => m.loadPlayerPageBuilder());
+  builderLoad.catch(() => {
+    builderLoad = null;
+  });
+  return builderLoad;
+}
+
+export async function prepareOutput(source: TourProject, options: PrepareOptions): Promise<PreparedOutput> {
+  const builder = loadBuilder();
+  const rooms = new Map<string, string>();
+  const placeheld = withPlaceholderPanoramas(await withPackageBytes(source), (scene) => {
+    const key = String(scene.category ?? "");
+    if (!rooms.has(key)) rooms.set(key, placeholderJpeg(scene.category));
+    return rooms.get(key)!;
+  });
+  const used = withoutUnused(placeheld);
+  const optimised = options.optimiseImages ? await optimisePanoramas(used, options.onProgress) : { project: used, variants: {} };
+  const thumbnails = await sceneThumbnails(optimised.project);
+  return { project: optimised.project, panoramaVariants: optimised.variants, sceneThumbnails: thumbnails, builder: await builder };
+}
