@@ -2,7 +2,7 @@
 import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import type { Asset, Hotspot } from "../../../model";
 import { hotspotGlyph } from "../hotspots/icons";
-import { isMapDrag, mapPointDirection, pinPlace } from "./miniMap";
+import { isMapDrag, mapPointDirection, pinPlace } from "./miniMapMaths";
 import { hotspotColor, markerSize } from "./view/markers";
 
 interface MiniMapProps {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { isMapDrag, mapPointDirection, pinPlace } from "./miniMap";
+import { isMapDrag, mapPointDirection, pinPlace } from "./miniMapMaths";
 
 describe("mini-map", () => {
   it.each([
