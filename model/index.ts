@@ -42,3 +42,4 @@ export { toStoredForm, toBrowserForm, withFileAccess, safeRelativePath } from ".
 export { createSampleProject, SAMPLE_PROJECT_ID, SAMPLE_MODEL_DATA_URL } from "./sample";
 export { packageFileName, hasPackageFile, pageAddressForPath, toPageForm } from "./pageForm";
 export { storedAssetName } from "./storedName";
+export { easeInOut, slerpDirection, unwrapYaws, polygonCentre, shiftPolygon, midpoint, roundedView } from "./angles";

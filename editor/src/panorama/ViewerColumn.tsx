@@ -1,54 +1,325 @@
-import { useMemo } from "react";
-import { CircleAlert, Images, Sparkles } from "lucide-react";
-import { validateProject, type TourProject } from "../../../model";
+// The Scenes workspace's centre column for the active scene: the panorama view with its
+// banners and overlay buttons, the "Add hotspot" palette and the validation list.
+import { lazy, Suspense, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  Box,
+  ChevronsUp,
+  CircleAlert,
+  Crosshair,
+  FileText,
+  Globe,
+  Image as ImageIcon,
+  Info,
+  Landmark,
+  LoaderCircle,
+  Maximize,
+  Minimize,
+  Music,
+  Route,
+  Type,
+  Video,
+} from "lucide-react";
+import { validateProject, type MediaHotspotType, type TourProject } from "../../../model";
 import { useEditor, useServices } from "../shell/EditorContext";
 import { plural } from "../shell/words";
+import { isPendingPlacement, type PlainPlacementKind } from "../hotspots/operations";
+import {
+  abandonedObjectUrl,
+  addGuidedTourStop,
+  moveHotspot,
+  placementCancelled,
+  placePendingHotspot,
+  setStartingView,
+  startPlacement,
+  updatePolygon,
+} from "./actions";
+import { MEDIA_ACCEPT, startMediaPlacementWithFile } from "./mediaPlacement";
+import { validationTarget } from "./validationTargets";
+import { setArrivalView } from "../hotspots/actions";
 import "./panorama.css";
+
+const PanoramaViewer = lazy(() => import("./view/PanoramaViewer"));
 
 type Scene = TourProject["scenes"][number];
 
-// The active scene's view, or the empty state; the validation messages below it.
-export function ViewerColumn() {
-  const { lifecycle } = useServices();
+interface PaletteEntry {
+  label: string;
+  hint: string;
+  icon: ReactNode;
+  className: string;
+  kind: PlainPlacementKind | MediaHotspotType;
+  media: boolean;
+}
+
+const PALETTE: readonly PaletteEntry[] = [
+  { label: "Navigate", hint: "A way to another scene", icon: <ChevronsUp size={16} />, className: "navigation", kind: "navigation", media: false },
+  { label: "Info", hint: "A popup with text (and an optional 3D view)", icon: <Info size={16} />, className: "info", kind: "info", media: false },
+  { label: "Image", hint: "Shows a photo or picture", icon: <ImageIcon size={16} />, className: "image", kind: "image", media: true },
+  { label: "Video", hint: "Plays a video", icon: <Video size={16} />, className: "video", kind: "video", media: true },
+  {
+    label: "Landmark",
+    hint: "A name on a pole marking a place - a building, a road, a view. No click needed",
+    icon: <Landmark size={16} />,
+    className: "landmark",
+    kind: "landmark",
+    media: false,
+  },
+  { label: "Link", hint: "Opens a website", icon: <Globe size={16} />, className: "link", kind: "link", media: false },
+  { label: "Text", hint: "Words written on the scene, like a sign", icon: <Type size={16} />, className: "text", kind: "text", media: false },
+  { label: "Audio", hint: "Plays a sound or voice clip", icon: <Music size={16} />, className: "audio", kind: "audio", media: true },
+  { label: "3D Object", hint: "A 3D model visitors can turn around", icon: <Box size={16} />, className: "object", kind: "object", media: true },
+  { label: "Document", hint: "Shows a PDF", icon: <FileText size={16} />, className: "document", kind: "document", media: true },
+];
+
+const BANNERS: Record<PlainPlacementKind, string> = {
+  navigation: "Click panorama to place navigation point",
+  text: "Click panorama to place wall text point",
+  link: "Click panorama to place website link point",
+  landmark: "Click panorama to place landmark point",
+  info: "Click panorama to place info point",
+};
+
+export function PanoramaColumn({ scene }: { scene: Scene }) {
+  const services = useServices();
+  const { store } = services;
   const project = useEditor((state) => state.project);
-  const activeSceneId = useEditor((state) => state.activeSceneId);
+  const selectedHotspotId = useEditor((state) => state.selectedHotspotId);
+  const focusRequest = useEditor((state) => state.focusRequest);
+  const pending = useEditor((state) => state.pendingPlacement);
+  const arrivalPick = useEditor((state) => state.arrivalPick);
+  const mediaInput = useRef<HTMLInputElement>(null);
+  const [mediaType, setMediaType] = useState<MediaHotspotType>("image");
+  const stageShell = useRef<HTMLDivElement>(null);
+  const fullscreen = useFullscreen(stageShell);
   const messages = useMemo(() => validateProject(project), [project]);
-  const scene: Scene | undefined = project.scenes.find((candidate) => candidate.id === activeSceneId);
+  const panorama = project.assets.find((asset) => asset.id === scene.panoramaAssetId);
+  const placement = isPendingPlacement(pending) ? pending : null;
+
+  // However a media placement ends unplaced (Cancel, Escape, another scene, undo), its object
+  // URL is released.
+  useEffect(() => {
+    let before = store.getState();
+    return store.subscribe(() => {
+      const state = store.getState();
+      const url = abandonedObjectUrl(before.pendingPlacement, state.pendingPlacement, state.project);
+      const cancelled = placementCancelled(before, state);
+      before = state;
+      if (url) URL.revokeObjectURL(url);
+      if (cancelled) services.notifier.notify("Placement cancelled", "default");
+    });
+  }, [store, services]);
+
+  const banner = placement ? (placement.kind === "media" ? `Click panorama to place ${placement.label}` : BANNERS[placement.kind]) : null;
+
   return (
     <section className="viewer-column" aria-label="Scene view">
-      {scene ? (
-        <div className="viewer-stage">
-          <div className="viewer-stage-caption">
-            <span className="viewer-stage-name">{scene.name}</span>
-            {scene.description && <span className="viewer-stage-description">{scene.description}</span>}
+      <div className="viewer-stage-shell" ref={stageShell}>
+        <Suspense
+          fallback={
+            <div className="panorama-stage viewer-loading" role="status">
+              <LoaderCircle className="spin" size={22} aria-hidden="true" />
+              Loading viewer
+            </div>
+          }
+        >
+          <PanoramaViewer
+            scene={scene}
+            panorama={panorama}
+            assets={project.assets}
+            selectedHotspotId={selectedHotspotId}
+            focusRequest={focusRequest}
+            onSelect={(id) => store.selectHotspot(id)}
+            onActivate={(hotspot) => {
+              if (hotspot.type !== "navigation" || !hotspot.targetSceneId || hotspot.targetSceneId === scene.id) return;
+              if (project.scenes.some((candidate) => candidate.id === hotspot.targetSceneId)) store.selectScene(hotspot.targetSceneId);
+            }}
+            onPose={(pose) => store.setCameraPose(pose)}
+            onMove={(id, yaw, pitch) => store.run(moveHotspot, { id, yaw, pitch })}
+            onPolygon={(id, corners) => store.run(updatePolygon, { id, corners })}
+            onPlace={placement ? (yaw, pitch) => store.run(placePendingHotspot, { yaw, pitch }) : undefined}
+          />
+        </Suspense>
+        {arrivalPick && <ArrivalPickBanner />}
+        {banner && (
+          <div className="hotspot-placement-banner" role="status">
+            <Crosshair size={16} aria-hidden="true" />
+            <span>{banner}</span>
+            <button type="button" className="button small" onClick={() => store.setPendingPlacement(null)}>
+              Cancel
+            </button>
           </div>
-        </div>
-      ) : (
-        <div className="viewer-empty empty-state">
-          <span className="empty-icon" aria-hidden="true">
-            <Images size={28} />
-          </span>
-          <h2>No scenes yet</h2>
-          <p>A scene is one 360° photo or video. Start from the demo tour to see how scenes connect.</p>
-          <button type="button" className="button primary" onClick={() => void lifecycle.loadDemo()}>
-            <Sparkles size={16} aria-hidden="true" />
-            Load demo scenes
+        )}
+        <div className="viewer-overlay-actions">
+          <button
+            type="button"
+            className="icon-button overlay-button"
+            title="Add this view to the guided tour - a stop that turns to exactly this view"
+            aria-label="Add this view to the guided tour"
+            onClick={() => store.run(addGuidedTourStop, {})}
+          >
+            <Route size={17} aria-hidden="true" />
+          </button>
+          <button
+            type="button"
+            className="icon-button overlay-button"
+            title="Set as starting view - visitors entering this scene will face this way"
+            aria-label="Set as starting view"
+            onClick={() => store.run(setStartingView, undefined)}
+          >
+            <Crosshair size={17} aria-hidden="true" />
+          </button>
+          <button
+            type="button"
+            className="icon-button overlay-button"
+            title={fullscreen.active ? "Exit fullscreen" : "Fullscreen editor viewer"}
+            aria-label={fullscreen.active ? "Exit fullscreen" : "Fullscreen editor viewer"}
+            onClick={() => void fullscreen.toggle((message) => services.notifier.notify(message, "danger"))}
+          >
+            {fullscreen.active ? <Minimize size={17} aria-hidden="true" /> : <Maximize size={17} aria-hidden="true" />}
           </button>
         </div>
-      )}
-      {messages.length > 0 && (
-        <div className="validation-panel" role="region" aria-label="Validation">
-          <h3>
-            <CircleAlert size={16} aria-hidden="true" />
-            {plural(messages.length, "issue")} to fix before preview or export
-          </h3>
-          <ul>
-            {messages.map((message, index) => (
-              <li key={index}>{message}</li>
-            ))}
-          </ul>
+      </div>
+      <section className="hotspot-palette" aria-label="Add hotspot">
+        <h3>Add hotspot</h3>
+        <div className="hotspot-palette-group">
+          {PALETTE.map((entry) => (
+            <button
+              key={entry.label}
+              type="button"
+              className={`hotspot-palette-item ${entry.className}`}
+              title={`${entry.label}: ${entry.hint}`}
+              onClick={() => {
+                if (entry.media) {
+                  setMediaType(entry.kind as MediaHotspotType);
+                  if (mediaInput.current) {
+                    mediaInput.current.accept = MEDIA_ACCEPT[entry.kind as MediaHotspotType];
+                    mediaInput.current.click();
+                  }
+                } else store.run(startPlacement, entry.kind as PlainPlacementKind);
+              }}
+            >
+              <span aria-hidden="true">{entry.icon}</span>
+              {entry.label}
+            </button>
+          ))}
         </div>
-      )}
+        <input
+          ref={mediaInput}
+          type="file"
+          className="visually-hidden"
+          tabIndex={-1}
+          aria-hidden="true"
+          data-input="hotspot-media"
+          onChange={(event) => {
+            const file = event.currentTarget.files?.[0];
+            event.currentTarget.value = "";
+            if (file) void startMediaPlacementWithFile(services, mediaType, file);
+          }}
+        />
+      </section>
+      {messages.length > 0 && <ValidationPanel project={project} messages={messages} />}
     </section>
   );
+}
+
+function ValidationPanel({ project, messages }: { project: TourProject; messages: string[] }) {
+  const { store } = useServices();
+  return (
+    <div className="validation-panel" role="region" aria-label="Validation">
+      <h3>
+        <CircleAlert size={16} aria-hidden="true" />
+        {plural(messages.length, "issue")} to fix before preview or export
+      </h3>
+      <ul>
+        {messages.map((message, index) => {
+          const target = validationTarget(project, message);
+          return (
+            <li key={index}>
+              {target ? (
+                <button
+                  type="button"
+                  className="validation-link"
+                  onClick={() => {
+                    store.selectScene(target.sceneId);
+                    if (target.hotspotId) store.selectHotspot(target.hotspotId);
+                  }}
+                >
+                  {message}
+                </button>
+              ) : (
+                message
+              )}
+            </li>
+          );
+        })}
+      </ul>
+    </div>
+  );
+}
+
+function ArrivalPickBanner() {
+  const { store, notifier } = useServices();
+  const pick = useEditor((state) => state.arrivalPick);
+  const sourceExists = useEditor(
+    (state) => !!pick && !!state.project.scenes.find((scene) => scene.id === pick.sceneId)?.hotspots.some((hotspot) => hotspot.id === pick.hotspotId),
+  );
+  // The hotspot (or its scene) went away while its arrival view was being chosen: end the pick.
+  useEffect(() => {
+    if (pick && !sourceExists) {
+      store.setArrivalPick(null);
+      notifier.notify("The hotspot was deleted, so its arrival view was not set", "danger");
+    }
+  }, [pick, sourceExists, store, notifier]);
+  const finish = (use: boolean) => {
+    const { arrivalPick, project, cameraPose } = store.getState();
+    if (!arrivalPick) return;
+    const source = project.scenes.find((scene) => scene.id === arrivalPick.sceneId);
+    const hotspot = source?.hotspots.find((candidate) => candidate.id === arrivalPick.hotspotId);
+    if (!source || !hotspot) {
+      // The hotspot went away while its arrival view was being chosen: nothing to write to.
+      store.setArrivalPick(null);
+      notifier.notify("The hotspot was deleted, so its arrival view was not set", "danger");
+      return;
+    }
+    if (use) store.run(setArrivalView, { pick: arrivalPick, pose: cameraPose });
+    store.selectScene(arrivalPick.sceneId);
+    store.selectHotspot(arrivalPick.hotspotId);
+    store.setArrivalPick(null);
+  };
+  return (
+    <div className="hotspot-placement-banner arrival-pick-banner" role="status">
+      <span>Look where visitors should face when they arrive here</span>
+      <button type="button" className="button small primary" onClick={() => finish(true)}>
+        Use this view
+      </button>
+      <button type="button" className="button small" onClick={() => finish(false)}>
+        Cancel
+      </button>
+    </div>
+  );
+}
+
+function useFullscreen(element: React.RefObject<HTMLElement>) {
+  const [active, setActive] = useState(false);
+  useEffect(() => {
+    const update = () => setActive(!!document.fullscreenElement);
+    document.addEventListener("fullscreenchange", update);
+    return () => document.removeEventListener("fullscreenchange", update);
+  }, []);
+  const toggle = async (fail: (message: string) => void) => {
+    if (document.fullscreenElement) {
+      await document.exitFullscreen().catch(() => fail("Could not exit fullscreen"));
+    } else if (element.current?.requestFullscreen) {
+      await element.current.requestFullscreen().catch(() => fail("Fullscreen is not available in this browser"));
+    } else fail("Fullscreen is not available in this browser");
+  };
+  return { active, toggle };
+}
+
+// The column for whatever scene is active (nothing while there is none).
+export function ViewerColumn() {
+  const project = useEditor((state) => state.project);
+  const activeSceneId = useEditor((state) => state.activeSceneId);
+  const scene = project.scenes.find((candidate) => candidate.id === activeSceneId);
+  return scene ? <PanoramaColumn scene={scene} /> : null;
 }

@@ -9,6 +9,7 @@ import { savePathProblem } from "../pathRule";
 import { navigationEdges, shortName } from "../queries";
 import { EXPLORER_KEYS, readFlag, writeFlag } from "../storedFlags";
 import { openContextMenu } from "./ContextMenu";
+import { HotspotPanel } from "../../hotspots/HotspotPanel";
 
 type Scene = TourProject["scenes"][number];
 
@@ -35,7 +36,7 @@ export function PropertiesPanel() {
       </header>
       <div className="properties-body">
         {hotspot ? (
-          <HotspotSummary hotspot={hotspot} />
+          <HotspotPanel key={hotspot.id} project={project} scene={scene!} hotspot={hotspot} />
         ) : scene ? (
           <SceneMode key={scene.id} project={project} scene={scene} />
         ) : (

@@ -17,6 +17,7 @@ import { ContextMenuHost } from "./ContextMenu";
 import { EmptyState } from "./EmptyState";
 import { Explorer } from "./Explorer";
 import { PropertiesPanel } from "./PropertiesPanel";
+import { PanoramaColumn } from "../../panorama/ViewerColumn";
 
 export function ScenesWorkspace() {
   const services = useServices();
@@ -128,16 +129,5 @@ function SceneStage() {
       </section>
     );
   }
-  return (
-    <section className="viewer-column" aria-label="Scene view">
-      <div className="viewer-stage" ref={setElement}>
-        {picture && <img className="viewer-stage-picture" src={picture} alt="" />}
-        <div className="viewer-stage-caption">
-          <span className="viewer-stage-name">{scene.name}</span>
-          {scene.description && <span className="viewer-stage-description">{scene.description}</span>}
-        </div>
-      </div>
-      {problems}
-    </section>
-  );
+  return <PanoramaColumn scene={scene} />;
 }
