@@ -95,8 +95,8 @@ describe("plug-in loaders and hooks", () => {
       const badge = page.locator("div[role=status]", { hasText: "VR Sync" });
       await expect.poll(() => badge.textContent()).toBe("VR Sync HOST - code: <i>42</i>");
       const before = await page.evaluate(() => (window as any).__frames);
-      await page.waitForTimeout(300);
-      expect(await page.evaluate(() => (window as any).__frames)).toBeGreaterThan(before);
+      // Frame callbacks keep coming; a busy machine may space them out, so wait for the count to grow.
+      await expect.poll(() => page.evaluate(() => (window as any).__frames), { timeout: 5_000 }).toBeGreaterThan(before + 2);
       expect(await page.evaluate(() => (window as any).__aiBotHooks.getActiveScene().id)).toBe("scene-lobby");
     } finally {
       await page.close();
