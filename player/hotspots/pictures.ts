@@ -75,39 +75,39 @@ export interface SpriteSpec {
   icon: string;
 }
 
-export async function createHotspotSpriteTexture(THREE: Three, spec: SpriteSpec): Promise<ThreeModule.CanvasTexture | null> {
+export async function createHotspotSpriteTexture(THREE: Three, sprite: SpriteSpec): Promise<ThreeModule.CanvasTexture | null> {
   const made = canvas(256, 256);
   if (!made) return null;
   const { ctx } = made;
   const c = 128;
   const r = 118;
   ctx.lineJoin = "round";
-  markerShapePath(ctx, spec.shape, c, c, r);
-  if (spec.shape === "ring") {
+  markerShapePath(ctx, sprite.shape, c, c, r);
+  if (sprite.shape === "ring") {
     ctx.fillStyle = "rgba(10,12,16,0.45)";
     ctx.fill();
-    ctx.strokeStyle = spec.colour;
+    ctx.strokeStyle = sprite.colour;
     ctx.lineWidth = 22;
     ctx.stroke();
-    markerShapePath(ctx, spec.shape, c, c, 122);
+    markerShapePath(ctx, sprite.shape, c, c, 122);
   } else {
-    ctx.fillStyle = spec.colour;
+    ctx.fillStyle = sprite.colour;
     ctx.fill();
   }
   ctx.strokeStyle = "#ffffff";
   ctx.lineWidth = 9;
   ctx.stroke();
-  const picture = await loadImage(spec.picture);
+  const picture = await loadImage(sprite.picture);
   if (picture) {
     ctx.save();
-    markerShapePath(ctx, spec.shape, c, c, 114);
+    markerShapePath(ctx, sprite.shape, c, c, 114);
     ctx.clip();
     drawCover(ctx, picture, c - r, c - r, 2 * r, 2 * r);
     ctx.restore();
-    markerShapePath(ctx, spec.shape, c, c, r);
+    markerShapePath(ctx, sprite.shape, c, c, r);
     ctx.stroke();
-  } else if (!spec.picture) {
-    const icon = await loadImage(svgAddress(spec.icon));
+  } else if (!sprite.picture) {
+    const icon = await loadImage(svgAddress(sprite.icon));
     const side = 256 * 0.52;
     if (icon) ctx.drawImage(icon, c - side / 2, c - side / 2, side, side);
   }
@@ -135,16 +135,16 @@ export interface LandmarkPicture {
 
 const LANDMARK_SCALE = 3;
 
-export async function createLandmarkTexture(THREE: Three, spec: LandmarkSpec): Promise<LandmarkPicture | null> {
+export async function createLandmarkTexture(THREE: Three, sprite: LandmarkSpec): Promise<LandmarkPicture | null> {
   const measure = canvas(2, 2);
   if (!measure) return null;
   measure.ctx.font = "800 15px Inter, Arial, sans-serif";
-  const titleWidth = measure.ctx.measureText(spec.title).width;
+  const titleWidth = measure.ctx.measureText(sprite.title).width;
   measure.ctx.font = "700 13px Inter, Arial, sans-serif";
-  const subtitleWidth = spec.subtitle ? measure.ctx.measureText(spec.subtitle).width : 0;
+  const subtitleWidth = sprite.subtitle ? measure.ctx.measureText(sprite.subtitle).width : 0;
   const textWidth = Math.ceil(Math.max(titleWidth, subtitleWidth)) + 28;
   const width = 52 + 4 + textWidth + 8;
-  const height = 52 + spec.pole + 16;
+  const height = 52 + sprite.pole + 16;
   const made = canvas(width * LANDMARK_SCALE, height * LANDMARK_SCALE);
   if (!made) return null;
   const { ctx } = made;
@@ -155,7 +155,7 @@ export async function createLandmarkTexture(THREE: Three, spec: LandmarkSpec): P
     ctx.shadowColor = "rgba(0,0,0,0.35)";
     ctx.shadowBlur = 6 * LANDMARK_SCALE;
     roundRectPath(ctx, x, 2, w, 52, 5);
-    ctx.fillStyle = spec.card;
+    ctx.fillStyle = sprite.card;
     ctx.fill();
     ctx.restore();
     roundRectPath(ctx, x, 2, w, 52, 5);
@@ -164,38 +164,38 @@ export async function createLandmarkTexture(THREE: Three, spec: LandmarkSpec): P
     ctx.stroke();
   }
   const textX = 4 + 52 + 4 + 14;
-  ctx.fillStyle = spec.ink;
+  ctx.fillStyle = sprite.ink;
   ctx.textAlign = "left";
   ctx.textBaseline = "middle";
   ctx.font = "800 15px Inter, Arial, sans-serif";
-  ctx.fillText(spec.title, textX, spec.subtitle ? 19 : 28);
-  if (spec.subtitle) {
+  ctx.fillText(sprite.title, textX, sprite.subtitle ? 19 : 28);
+  if (sprite.subtitle) {
     ctx.globalAlpha = 0.5;
     ctx.fillRect(textX, 28, textWidth - 28, 1);
     ctx.globalAlpha = 1;
     ctx.font = "700 13px Inter, Arial, sans-serif";
-    ctx.fillText(spec.subtitle, textX, 41);
+    ctx.fillText(sprite.subtitle, textX, 41);
   }
   const centre = width / 2;
   ctx.fillStyle = "#ffffff";
-  ctx.fillRect(centre - 1.5, 54, 3, spec.pole);
-  const pinY = 54 + spec.pole;
+  ctx.fillRect(centre - 1.5, 54, 3, sprite.pole);
+  const pinY = 54 + sprite.pole;
   ctx.beginPath();
   ctx.arc(centre, pinY, 6, 0, Math.PI * 2);
   ctx.fill();
   ctx.beginPath();
   ctx.arc(centre, pinY, 3, 0, Math.PI * 2);
-  ctx.fillStyle = spec.card;
+  ctx.fillStyle = sprite.card;
   ctx.fill();
-  const picture = await loadImage(spec.picture);
+  const picture = await loadImage(sprite.picture);
   if (picture) {
     ctx.save();
     roundRectPath(ctx, 8, 6, 44, 44, 4);
     ctx.clip();
     drawCover(ctx, picture, 8, 6, 44, 44);
     ctx.restore();
-  } else if (!spec.picture) {
-    const icon = await loadImage(svgAddress(spec.icon));
+  } else if (!sprite.picture) {
+    const icon = await loadImage(svgAddress(sprite.icon));
     if (icon) ctx.drawImage(icon, 16, 14, 28, 28);
   }
   return { texture: texture(THREE, made.canvas), width, height, pinY };
@@ -231,18 +231,18 @@ export function wallTextCanvasSize(textWidth: number, subtitleWidth: number, F: 
   };
 }
 
-export function createWallTextTexture(THREE: Three, spec: WallTextSpec, maxTextureSize: number): { texture: ThreeModule.CanvasTexture; aspect: number } | null {
-  const F = spec.size * 4;
+export function createWallTextTexture(THREE: Three, sprite: WallTextSpec, maxTextureSize: number): { texture: ThreeModule.CanvasTexture; aspect: number } | null {
+  const F = sprite.size * 4;
   const S = Math.round(F * 0.46);
-  const mainFont = `${spec.regular ? "600" : "900"} ${F}px Inter, Arial, sans-serif`;
+  const mainFont = `${sprite.regular ? "600" : "900"} ${F}px Inter, Arial, sans-serif`;
   const subFont = `500 ${S}px Inter, Arial, sans-serif`;
-  const gap = spec.subtitle ? 1.35 * S : 0;
+  const gap = sprite.subtitle ? 1.35 * S : 0;
   const measure = canvas(2, 2);
   if (!measure) return null;
   measure.ctx.font = mainFont;
-  const textWidth = measure.ctx.measureText(spec.text).width;
+  const textWidth = measure.ctx.measureText(sprite.text).width;
   measure.ctx.font = subFont;
-  const subtitleWidth = spec.subtitle ? measure.ctx.measureText(spec.subtitle).width : 0;
+  const subtitleWidth = sprite.subtitle ? measure.ctx.measureText(sprite.subtitle).width : 0;
   const size = wallTextCanvasSize(textWidth, subtitleWidth, F, gap, maxTextureSize);
   const made = canvas(size.width, size.height);
   if (!made) return null;
@@ -250,10 +250,10 @@ export function createWallTextTexture(THREE: Three, spec: WallTextSpec, maxTextu
   ctx.scale(size.scale, size.scale);
   const width = size.width / size.scale;
   const height = size.height / size.scale;
-  if (spec.background) {
-    ctx.globalAlpha = spec.backgroundOpacity;
+  if (sprite.background) {
+    ctx.globalAlpha = sprite.backgroundOpacity;
     roundRectPath(ctx, 0, 0, width, height, 0.2 * F);
-    ctx.fillStyle = spec.background;
+    ctx.fillStyle = sprite.background;
     ctx.fill();
     ctx.globalAlpha = 1;
   }
@@ -262,13 +262,13 @@ export function createWallTextTexture(THREE: Three, spec: WallTextSpec, maxTextu
   ctx.shadowColor = "rgba(0,0,0,.55)";
   ctx.shadowBlur = 0.12 * F * size.scale;
   ctx.font = mainFont;
-  ctx.fillStyle = spec.colour;
-  ctx.fillText(spec.text, width / 2, 0.92 * F);
-  if (spec.subtitle) {
+  ctx.fillStyle = sprite.colour;
+  ctx.fillText(sprite.text, width / 2, 0.92 * F);
+  if (sprite.subtitle) {
     ctx.shadowBlur = 0.16 * S * size.scale;
     ctx.font = subFont;
     ctx.fillStyle = "#ffffff";
-    ctx.fillText(spec.subtitle, width / 2, 0.92 * F + gap);
+    ctx.fillText(sprite.subtitle, width / 2, 0.92 * F + gap);
   }
   return { texture: texture(THREE, made.canvas), aspect: size.width / size.height };
 }
