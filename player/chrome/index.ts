@@ -204,7 +204,7 @@ export function install(core: PlayerCore): void {
     element: byId(ID.lookHint),
     enabled: settings.showHint,
     coarse,
-    allowed: () => visibleNow() && !core.services.guided.isActive() && byId(ID.loading)?.hidden !== false,
+    allowed: () => visibleNow() && !core.modes.guidedActive() && byId(ID.loading)?.hidden !== false,
   });
 
   let help: { overlay: HTMLElement; handle: { closed(): void } | null } | null = null;
@@ -315,13 +315,13 @@ export function install(core: PlayerCore): void {
   function visibleNow(): boolean {
     return isTourChromeVisible({
       headerShown: Boolean(header && !header.hidden),
-      welcomeOpen: core.services.welcome.isOpen(),
+      welcomeOpen: core.modes.get().welcomeOpen,
       modeChoiceOpen: byId(ID.modeChoiceScreen)?.hidden === false,
       vrActive: core.isVrActive(),
     });
   }
   function applyChrome(visible: boolean): void {
-    const parts = chromeParts(visible, core.services.guided.isActive(), settings.sceneMenu, scenes.length);
+    const parts = chromeParts(visible, core.modes.guidedActive(), settings.sceneMenu, scenes.length);
     if (sceneMenuNav) sceneMenuNav.hidden = !(parts.sceneMenu && menu !== null);
     minimap?.applyMinimapVisibility(visible);
     if (bottomTitle) bottomTitle.hidden = !parts.bottomTitle;

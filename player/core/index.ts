@@ -43,11 +43,19 @@
 // - `services` and `provide(group, members)`: what units provide to the core and to each other, each
 //   member a no-op (answering "no") until a unit provides it: hotspots {trackHighlightUnderPointer,
 //   activateUnderPointer}, panel {closeMessagePanel, isMessageOpen}, chrome {isChromeVisible, showToast,
-//   onVideoSound, updateAiAssistant}, guided {isActive}, vr {isDesktopStereo, isWorldPanelOpen,
+//   onVideoSound, updateAiAssistant}, guided {}, vr {isDesktopStereo, isWorldPanelOpen,
 //   handleStereoWheel, handleStereoPointerDown, handleStereoClick, dipToBlack, fadeBackIn,
-//   showArrivalTitle}, welcome {isOpen, rotatesBackground, hide}. Always call through
-//   `core.services.<group>.<member>()` so a later provide is seen. A unit adds a group of its own by
-//   declaration merging on PlayerServices (`declare module "../core/services"`).
+//   showArrivalTitle}, welcome {rotatesBackground, hide}. Always call through
+//   `core.services.<group>.<member>()` so a later provide is seen. A unit adds members, or a group of
+//   its own, by declaration merging (`declare module "../core/services"`, on PlayerServices or on a
+//   group's interface); a member nobody provided is a no-op answering undefined, so callers need not
+//   know whether the providing unit is in the page.
+// - `modes`: the visit's modes in one state object (vrActive, vrStereo, guided "off" | "playing" |
+//   "paused", trainingActive, welcomeOpen, modeChoiceShown, lastInputAt). The owning unit writes its part
+//   with `modes.set(...)` (the VR unit vr*, the guided unit guided, the training unit trainingActive, the
+//   welcome unit welcomeOpen and modeChoiceShown); everyone reads `modes.get()` or listens with
+//   `modes.onChange`. The core records visitor input (pointer, key, wheel, touch) in lastInputAt; the VR
+//   unit calls `modes.noteInput()` on a controller select.
 // - Scenes and look-ups: activeScene, openScene, runZoomTransition, runFadeTransition, transitionSpeed,
 //   sceneById, assetById, sourceForAsset, activeAssetFor, getProjectAreas, getSceneAreaId,
 //   getSceneThumbnailSource; the renderer: viewer(), resizeRenderer, isVrActive, loadThree,
@@ -66,6 +74,7 @@ import type { PanoramaVariant } from "./panorama";
 import type { RenderSlot } from "./renderSlot";
 import type { OpenSceneOptions } from "./sceneOpen";
 import type { PlayerServices } from "./services";
+import type { PlayerModes } from "./modes";
 import type { PlayerView } from "./view";
 import type { Viewer } from "./viewer";
 import type { PageElements } from "./elements";
@@ -76,6 +85,7 @@ export { FRAME_PHASES, type FrameInfo, type FramePhase, type FrameStep } from ".
 export type { RenderReplacement } from "./renderSlot";
 export type { OpenSceneOptions } from "./sceneOpen";
 export type { PlayerServices } from "./services";
+export type { GuidedState, PlayerModes, PlayerModeState } from "./modes";
 export type { PlayerView, ViewLimits } from "./view";
 export type { Viewer } from "./viewer";
 export type { PageElements } from "./elements";
@@ -110,6 +120,7 @@ export interface PlayerCore {
   ids: typeof PAGE_IDS;
   services: PlayerServices;
   provide<K extends keyof PlayerServices>(group: K, members: Partial<PlayerServices[K]>): void;
+  modes: PlayerModes;
 
   activeScene(): Scene | null;
   openScene(sceneId: string, options?: OpenSceneOptions): Promise<void>;

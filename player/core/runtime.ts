@@ -24,6 +24,7 @@ import { createConnectedPreload, createFirstPreview } from "./preloading";
 import { createRenderSlot } from "./renderSlot";
 import { createSceneOpener, startingView } from "./sceneOpen";
 import { defaultServices, provideService } from "./services";
+import { createModes } from "./modes";
 import { wireStageControls } from "./stageControls";
 import { PanoramaTextureCache } from "./textureCache";
 import { createTheme } from "./theme";
@@ -114,6 +115,7 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   // ---- state ----------------------------------------------------------------------------------
   const events = createEvents();
   const services = defaultServices();
+  const modes = createModes();
   const controls = createControls();
   const renderSlot = createRenderSlot();
   const view = createView();
@@ -276,6 +278,7 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
     view,
     services,
     controls,
+    modes,
     pauseAutoRotate,
     resetMotionAnchor,
   });
@@ -344,13 +347,13 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
       lastFrameAt,
       lastViewInteraction,
       autoRotateOn: project.viewer?.autoRotate === true,
-      welcomeOpen: services.welcome.isOpen(),
+      welcomeOpen: modes.get().welcomeOpen,
       welcomeRotates: services.welcome.rotatesBackground(),
       dragging: stageControls.isDragging(),
       pageVisible: pageVisible(),
       loadingShown: overlays.isLoadingShown(),
       reducedMotion,
-      guidedActive: services.guided.isActive(),
+      guidedActive: modes.guidedActive(),
       motionOn: controls.isEnabled("motion"),
       chromeVisible: services.chrome.isChromeVisible(),
       vrActive: isVrActive(),
@@ -435,6 +438,7 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
     ids: PAGE_IDS,
     services,
     provide: (group, members) => provideService(services, group, members),
+    modes,
     activeScene: () => state.activeScene,
     openScene,
     runZoomTransition: transitions.runZoomTransition,
@@ -470,6 +474,10 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
 
   listenForKeys();
   window.addEventListener("resize", resizeRenderer);
+  // Visitor input anywhere on the page, seen before any handler can stop it.
+  for (const type of ["pointerdown", "keydown", "wheel", "touchstart"] as const) {
+    window.addEventListener(type, () => modes.noteInput(), { capture: true, passive: true });
+  }
   // A page shown again, or a context given back, shows its view anew.
   document.addEventListener("visibilitychange", requestRender);
   el.canvas.addEventListener("webglcontextrestored", () => {

@@ -25,10 +25,8 @@ export interface ChromeServices {
   updateAiAssistant(scene: Scene | null): void;
 }
 
-export interface GuidedServices {
-  /** Playing or paused. */
-  isActive(): boolean;
-}
+/** Members the guided-tour unit offers (its state is in the modes: `core.modes.get().guided`). */
+export interface GuidedServices {}
 
 export interface VrServices {
   isDesktopStereo(): boolean;
@@ -43,8 +41,8 @@ export interface VrServices {
   showArrivalTitle(scene: Scene): void;
 }
 
+/** Whether it is open is in the modes (`core.modes.get().welcomeOpen`). */
 export interface WelcomeServices {
-  isOpen(): boolean;
   rotatesBackground(): boolean;
   hide(): void;
 }
@@ -62,7 +60,7 @@ const nothing = (): void => undefined;
 const no = (): boolean => false;
 
 export function defaultServices(): PlayerServices {
-  return {
+  const defaults = {
     hotspots: { trackHighlightUnderPointer: nothing, activateUnderPointer: nothing },
     panel: { closeMessagePanel: nothing, isMessageOpen: no },
     chrome: {
@@ -72,7 +70,7 @@ export function defaultServices(): PlayerServices {
       onVideoSound: nothing,
       updateAiAssistant: nothing,
     },
-    guided: { isActive: no },
+    guided: {},
     vr: {
       isDesktopStereo: no,
       isWorldPanelOpen: no,
@@ -83,18 +81,46 @@ export function defaultServices(): PlayerServices {
       fadeBackIn: nothing,
       showArrivalTitle: nothing,
     },
-    welcome: { isOpen: no, rotatesBackground: no, hide: nothing },
-  };
+    welcome: { rotatesBackground: no, hide: nothing },
+  } satisfies CoreServices;
+  return openGroups(defaults);
+}
+
+/** The groups the core itself names; units add groups and members by declaration merging. */
+interface CoreServices {
+  hotspots: HotspotServices;
+  panel: PanelServices;
+  chrome: ChromeServices;
+  guided: GuidedServices;
+  vr: VrServices;
+  welcome: WelcomeServices;
 }
 
 /**
- * Replaces members of one group (a group a unit adds to PlayerServices by declaration merging starts
- * empty). Callers always read through the group, so the change is seen at once.
+ * Makes every group, and every member nobody has provided yet, exist: a group a unit adds by
+ * declaration merging starts empty, and a member not provided is a no-op answering undefined ("no"),
+ * so a unit may call another unit's member even when that unit is not in the page.
  */
+function openGroups(defaults: CoreServices): PlayerServices {
+  const group = (members: object): object =>
+    new Proxy(members, {
+      get: (target, key) => (key in target ? (target as Record<PropertyKey, unknown>)[key] : nothing),
+    });
+  const groups: Record<PropertyKey, object> = {};
+  for (const [name, members] of Object.entries(defaults)) groups[name] = group(members);
+  return new Proxy(groups, {
+    get: (target, key) => {
+      if (typeof key === "string" && !(key in target)) target[key] = group({});
+      return target[key];
+    },
+  }) as unknown as PlayerServices;
+}
+
+/** Replaces members of one group. Callers always read through the group, so the change is seen at once. */
 export function provideService<K extends keyof PlayerServices>(
   services: PlayerServices,
   group: K,
   implementation: Partial<PlayerServices[K]>,
 ): void {
-  services[group] = Object.assign(services[group] ?? ({} as PlayerServices[K]), implementation);
+  Object.assign(services[group], implementation);
 }

@@ -1,6 +1,7 @@
 // Looking around with the pointer and zooming with the wheel on the stage, and the page-wide listeners
 // that count every press as view interaction. Drag and zoom are the input methods "pointer" and "wheel".
 import type { Controls } from "./controls";
+import type { PlayerModes } from "./modes";
 import type { PlayerServices } from "./services";
 import type { PlayerView } from "./view";
 
@@ -9,6 +10,7 @@ export interface StageControlsDeps {
   view: PlayerView;
   services: PlayerServices;
   controls: Controls;
+  modes: PlayerModes;
   pauseAutoRotate(): void;
   /** A pointer release anywhere re-anchors phone motion (it continues from the dragged view). */
   resetMotionAnchor(): void;
@@ -71,7 +73,7 @@ export function wireStageControls(deps: StageControlsDeps): { isDragging(): bool
       services.vr.handleStereoClick(event);
       return;
     }
-    if (!services.welcome.isOpen()) services.hotspots.activateUnderPointer(event);
+    if (!deps.modes.get().welcomeOpen) services.hotspots.activateUnderPointer(event);
   });
   stage.addEventListener(
     "wheel",

@@ -47,7 +47,7 @@ function hostFromCore(core: PlayerCore): HotspotHost {
     root: document.getElementById(PAGE_IDS.tour) ?? document.body,
     now: () => performance.now(),
     isVrActive: core.isVrActive,
-    isWelcomeOpen: () => core.services.welcome.isOpen(),
+    isWelcomeOpen: () => core.modes.get().welcomeOpen,
     updateCamera: () => core.view.update(),
     pauseAutoRotate: core.pauseAutoRotate,
     sceneById: core.sceneById,
