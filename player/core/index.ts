@@ -43,9 +43,12 @@
 // - `services` and `provide(group, members)`: what units provide to the core and to each other, each
 //   member a no-op (answering "no") until a unit provides it: hotspots {trackHighlightUnderPointer,
 //   activateUnderPointer}, panel {closeMessagePanel, isMessageOpen}, chrome {isChromeVisible, showToast,
-//   onVideoSound, updateAiAssistant}, guided {}, vr {isDesktopStereo, isWorldPanelOpen,
-//   handleStereoWheel, handleStereoPointerDown, handleStereoClick, dipToBlack, fadeBackIn,
-//   showArrivalTitle}, welcome {rotatesBackground, hide}. Always call through
+//   onVideoSound, updateAiAssistant}, guided {hasGuidedTour, startGuidedTour, stopGuidedTour,
+//   pauseGuidedTour, resumeGuidedTour}, training {setTrainingMode, maybeShowRoomQuizPrompt,
+//   quizTakesChoice, suspendTrainingUiForVr, resumeTrainingUiAfterVr}, vr {isDesktopStereo,
+//   isWorldPanelOpen, handleStereoWheel, handleStereoPointerDown, handleStereoClick, dipToBlack,
+//   fadeBackIn, showArrivalTitle, toggleVrMode, isImmersiveSupported, showGuidedStopInVr}, welcome
+//   {showModeChoiceOrStartTour, rotatesBackground, hide} (see services.ts for each member's meaning). Always call through
 //   `core.services.<group>.<member>()` so a later provide is seen. A unit adds members, or a group of
 //   its own, by declaration merging (`declare module "../core/services"`, on PlayerServices or on a
 //   group's interface); a member nobody provided is a no-op answering undefined, so callers need not

@@ -1,7 +1,7 @@
 // What later units provide to the core and to each other: questions the core asks each frame or on input
 // (is the panel open, is desktop stereo on) and services other units call (show a toast). Each starts out
 // doing nothing and answering "no"; a unit replaces its group, or part of it, in install().
-import type { Scene } from "../../model";
+import type { Hotspot, Scene } from "../../model";
 
 export interface HotspotServices {
   /** The pointer moved over the stage without a drag (mouse or pen). */
@@ -25,8 +25,29 @@ export interface ChromeServices {
   updateAiAssistant(scene: Scene | null): void;
 }
 
-/** Members the guided-tour unit offers (its state is in the modes: `core.modes.get().guided`). */
-export interface GuidedServices {}
+/** What the guided-tour unit offers (its state is in the modes: `core.modes.get().guided`). */
+export interface GuidedServices {
+  /** The tour has at least one stop whose scene exists. */
+  hasGuidedTour(): boolean;
+  /** Starts at the first stop (the welcome page's "Watch the guided tour", the bar's toggle). */
+  startGuidedTour(): void;
+  stopGuidedTour(): void;
+  pauseGuidedTour(): void;
+  resumeGuidedTour(): void;
+}
+
+/** What the training unit offers (whether it is on is in the modes: `trainingActive`). */
+export interface TrainingServices {
+  /** Turns training mode on or off (the mode choice's "Start Training"). */
+  setTrainingMode(on: boolean): void;
+  /** Offers the current room's quiz when one is due (idempotent). */
+  maybeShowRoomQuizPrompt(): void;
+  /** Offered every hotspot activation first: true when the running quiz took this choice. */
+  quizTakesChoice(hotspot: Hotspot): boolean;
+  /** Entering VR hides the quiz interface; leaving brings it back. */
+  suspendTrainingUiForVr(): void;
+  resumeTrainingUiAfterVr(): void;
+}
 
 export interface VrServices {
   isDesktopStereo(): boolean;
@@ -39,10 +60,18 @@ export interface VrServices {
   dipToBlack(ms: number): Promise<void>;
   fadeBackIn(ms: number): void;
   showArrivalTitle(scene: Scene): void;
+  /** Enters or leaves VR (an immersive session, else desktop stereo); call inside the visitor's press. */
+  toggleVrMode(): Promise<void>;
+  /** The browser confirmed immersive VR sessions (probed once at load). */
+  isImmersiveSupported(): boolean;
+  /** The guided tour's caption card and "Look this way" pointer in VR; null hides them. */
+  showGuidedStopInVr(stop: { caption: string; yaw: number; pitch: number } | null): void;
 }
 
 /** Whether it is open is in the modes (`core.modes.get().welcomeOpen`). */
 export interface WelcomeServices {
+  /** After the welcome page is left (or at load without one): the mode choice when training is on. */
+  showModeChoiceOrStartTour(): void;
   rotatesBackground(): boolean;
   hide(): void;
 }
@@ -52,6 +81,7 @@ export interface PlayerServices {
   panel: PanelServices;
   chrome: ChromeServices;
   guided: GuidedServices;
+  training: TrainingServices;
   vr: VrServices;
   welcome: WelcomeServices;
 }
@@ -71,6 +101,7 @@ export function defaultServices(): PlayerServices {
       updateAiAssistant: nothing,
     },
     guided: {},
+    training: {},
     vr: {
       isDesktopStereo: no,
       isWorldPanelOpen: no,
@@ -80,28 +111,22 @@ export function defaultServices(): PlayerServices {
       dipToBlack: () => Promise.resolve(),
       fadeBackIn: nothing,
       showArrivalTitle: nothing,
+      toggleVrMode: () => Promise.resolve(),
     },
     welcome: { rotatesBackground: no, hide: nothing },
-  } satisfies CoreServices;
+  } satisfies DefaultServices;
   return openGroups(defaults);
 }
 
-/** The groups the core itself names; units add groups and members by declaration merging. */
-interface CoreServices {
-  hotspots: HotspotServices;
-  panel: PanelServices;
-  chrome: ChromeServices;
-  guided: GuidedServices;
-  vr: VrServices;
-  welcome: WelcomeServices;
-}
+/** Defaults for the members whose no-op would not do (those answering a value other than undefined). */
+type DefaultServices = { [K in keyof PlayerServices]?: Partial<PlayerServices[K]> };
 
 /**
  * Makes every group, and every member nobody has provided yet, exist: a group a unit adds by
  * declaration merging starts empty, and a member not provided is a no-op answering undefined ("no"),
  * so a unit may call another unit's member even when that unit is not in the page.
  */
-function openGroups(defaults: CoreServices): PlayerServices {
+function openGroups(defaults: DefaultServices): PlayerServices {
   const group = (members: object): object =>
     new Proxy(members, {
       get: (target, key) => (key in target ? (target as Record<PropertyKey, unknown>)[key] : nothing),

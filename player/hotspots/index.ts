@@ -16,10 +16,6 @@ export {
 } from "./kinds";
 export { placeAtRoomDepth, depthScaleOf, floorPointFor } from "./geometry";
 
-interface QuizChoice {
-  quizTakesChoice?(hotspot: Hotspot): boolean;
-}
-
 const nothing = (): void => undefined;
 const no = (): boolean => false;
 
@@ -67,8 +63,7 @@ function hostFromCore(core: PlayerCore): HotspotHost {
       isPanelShowing: (id) => services.panel.isPanelShowing?.(id) === true,
       openWorldPanel: (hotspot) => services.vr.openWorldPanel?.(hotspot),
       closeWorldPanel: () => services.vr.closeWorldPanel?.(),
-      // Training mode is not part of the core's services yet; its unit would add this group.
-      quizTakesChoice: (hotspot) => (services as { training?: QuizChoice }).training?.quizTakesChoice?.(hotspot) === true,
+      quizTakesChoice: (hotspot) => services.training.quizTakesChoice(hotspot) === true,
     },
   };
 }
