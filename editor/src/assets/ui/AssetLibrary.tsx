@@ -1,5 +1,6 @@
 // The Assets workspace: every asset record as a card, filtered by kind, with its usage, and the
 // bulk import of media.
+import { dragCarriesFiles, readDrop } from "../../media-import/mediaImport";
 import { memo, useMemo, useRef, useState } from "react";
 import { Box, FileText, ImageIcon, Music, Package, Trash2, Upload } from "lucide-react";
 import { isVideoPanorama, usedAssetIds, type Asset, type AssetKind } from "../../../../model";
@@ -31,7 +32,7 @@ export function AssetLibrary() {
       className={`asset-library${dropping ? " drag-over" : ""}`}
       aria-label="Asset library"
       onDragOver={(event) => {
-        if (!Array.from(event.dataTransfer.types).includes("Files")) return;
+        if (!dragCarriesFiles(Array.from(event.dataTransfer.types))) return;
         event.preventDefault();
         setDropping(true);
       }}
@@ -39,11 +40,11 @@ export function AssetLibrary() {
         if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setDropping(false);
       }}
       onDrop={(event) => {
-        const files = Array.from(event.dataTransfer.files);
         setDropping(false);
-        if (files.length === 0) return;
+        const drop = readDrop(event.dataTransfer);
+        if (!dragCarriesFiles(drop.types) && drop.files.length === 0) return;
         event.preventDefault();
-        void assetActions.importFiles(services, files);
+        void assetActions.importDropped(services, drop);
       }}
     >
       <header className="asset-header">
