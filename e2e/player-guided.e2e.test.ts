@@ -167,6 +167,7 @@ describe("guided tour", () => {
       await poll(() => page.evaluate(() => (window as any).__vrSyncViewHooks.getView().yaw)).toBeGreaterThan(55);
       await poll(() => page.textContent("#guidedTourCount"), 30_000).toBe("2 / 3");
       expect(await page.textContent("#guidedTourTitle")).toBe("Bath");
+      await page.screenshot({ path: join(shotDir, "guided-bar-1280-dark.png") });
       await poll(() => page.textContent("#guidedTourCount"), 30_000).toBe("3 / 3");
       expect(await page.isHidden("#guidedTourCaption")).toBe(true);
       await poll(() => page.isHidden("#guidedTourBar"), 30_000).toBe(true);
@@ -180,7 +181,8 @@ describe("guided tour", () => {
       expect(time("voice ended")).toBeLessThanOrEqual(time("count 2 / 3"));
       expect(time("count 2 / 3") - time("voice playing")).toBeGreaterThanOrEqual(VOICE_SECONDS * 1000 - 300);
       expect(log.some(([n]) => n === "voice error")).toBe(false);
-      const counts = log.map(([n]) => n).filter((n, i, all) => n.startsWith("count") && n !== all.slice(0, i).filter((m) => m.startsWith("count")).pop());
+      // The counter is written on each redraw: the distinct values in order.
+      const counts = log.map(([n]) => n).filter((n) => n.startsWith("count")).filter((n, i, all) => n !== all[i - 1]);
       expect(counts).toEqual(["count 1 / 3", "count 2 / 3", "count 3 / 3"]);
       expect(await page.evaluate(() => (window as any).__injected)).toBeUndefined();
       expect(errors).toEqual([]);
@@ -286,6 +288,7 @@ describe("training", () => {
       await page.click("#quizPromptStart");
       await page.click(`.quiz-panel-option:has-text("Nitrogen")`);
       await poll(() => page.textContent(".quiz-panel-hint")).toBe("Click the correct hotspot in the scene.");
+      await page.screenshot({ path: join(shotDir, "quiz-panel-1280-dark.png") });
       // A decoy first: the question completes on the right one, for no points.
       await page.click('#overlay [data-hotspot-id="hs-pump"]');
       await page.click('#overlay [data-hotspot-id="hs-valve"]');

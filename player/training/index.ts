@@ -34,6 +34,13 @@ export function install(core: PlayerCore): void {
       overlay: core.elements.overlay,
     },
   });
+  // The pill sits under the scene name in the header, so it shows and hides with the chrome.
+  const pill = byId(ID.trainingStatusPill);
+  const titleBlock = byId(ID.sceneName)?.parentElement;
+  if (pill && titleBlock) {
+    titleBlock.append(pill);
+    pill.classList.add("in-header");
+  }
   byId(ID.quizPanel)?.setAttribute("aria-live", "polite");
   byId(ID.quizPanel)?.setAttribute("aria-label", "Quiz");
   byId(ID.quizPrompt)?.setAttribute("role", "region");
