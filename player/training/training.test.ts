@@ -31,7 +31,8 @@ function setUp(scenes: Scene[]) {
     <div id="summary" hidden><div id="list"></div><div id="overall"></div><button id="done">Done</button></div>
     <div id="choice" hidden></div>
     <div id="overlay">${scenes.flatMap((s) => s.hotspots).map((h) => `<div data-hotspot-id="${h.id}"></div>`).join("")}</div>`;
-  const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
+  // Buttons and plain elements alike (a button is an element too).
+  const $ = (id: string) => document.getElementById(id) as HTMLButtonElement;
   const modes = createModes();
   let current: Scene | null = scenes[0];
   const training = createTraining({
