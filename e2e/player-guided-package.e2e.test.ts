@@ -137,7 +137,7 @@ describe("a packaged tour", () => {
     const { page, errors } = await openPackage("training");
     try {
       await poll(() => page.isVisible("#quizPrompt")).toBe(true);
-      expect(await page.isHidden("#guidedTourToggle")).toBe(true);
+      await poll(() => page.isHidden("#guidedTourToggle")).toBe(true);
       await page.click("#quizPromptStart");
       await page.click('.quiz-panel-option:has-text("At the desk")');
       await poll(() => page.textContent("#trainingStatusPill")).toBe("Room 1 of 3 · Complete");

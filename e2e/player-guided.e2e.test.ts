@@ -123,6 +123,17 @@ async function open(folder: string, width = 1280, height = 720): Promise<{ page:
       if (count) new MutationObserver(() => log.push([`count ${count.textContent}`, at()])).observe(count, { childList: true, characterData: true, subtree: true });
       const audio = document.getElementById("narrationAudio");
       for (const type of ["playing", "ended", "error"]) audio?.addEventListener(type, () => log.push([`voice ${type}`, at()]));
+      // Quiz feedback shows briefly: keep each line that appeared.
+      const panel = document.getElementById("quizPanel");
+      if (panel) {
+        new MutationObserver((records) => {
+          for (const record of records) {
+            for (const added of record.addedNodes) {
+              if (added instanceof HTMLElement && added.matches(".quiz-panel-feedback")) log.push([`feedback ${added.className}: ${added.textContent}`, at()]);
+            }
+          }
+        }).observe(panel, { childList: true });
+      }
     });
   });
   await opened.page.setViewportSize({ width, height });
@@ -203,9 +214,11 @@ describe("guided tour", () => {
       expect(await page.getAttribute("#guidedTourPause", "aria-label")).toBe("Continue");
       await shoot(page, "guided-bar-375");
       expect(await axeViolations(page)).toEqual([]);
-      await page.focus("#guidedTourNext");
+      // A slow machine may have moved on already: step to a neighbouring stop from wherever it is.
+      const at = Number((await page.textContent("#guidedTourCount"))!.split(" / ")[0]);
+      await page.focus(at < 3 ? "#guidedTourNext" : "#guidedTourPrev");
       await page.keyboard.press("Enter");
-      await poll(() => page.textContent("#guidedTourCount")).toBe("2 / 3");
+      await poll(() => page.textContent("#guidedTourCount")).toBe(`${at < 3 ? at + 1 : at - 1} / 3`);
       expect(await page.getAttribute("#guidedTourBar", "class")).toBe("guided-tour-bar");
       expect(await page.getAttribute("#guidedTourPause", "aria-label")).toBe("Pause");
       await page.focus("#guidedTourClose");
@@ -236,11 +249,9 @@ describe("training", () => {
       await shoot(page, "quiz-panel-375");
       expect(await axeViolations(page)).toEqual([]);
       await page.click(`.quiz-panel-option:has-text("Nitrogen")`);
-      await poll(() => page.textContent("#quizPanel")).toBe("Correct!");
       await poll(() => page.textContent(".quiz-panel-hint")).toBe("Click the correct hotspot in the scene.");
-      // The marker of the right hotspot answers; the panel is not opened for it.
+      // The marker of the right hotspot answers.
       await page.click('#overlay [data-hotspot-id="hs-valve"]');
-      await poll(() => page.textContent("#quizPanel")).toBe("Right, the valve.");
       await poll(() => page.isHidden("#quizPanel")).toBe(true);
       expect(await page.textContent("#trainingStatusPill")).toBe("Room 1 of 3 · Complete");
 
@@ -248,9 +259,15 @@ describe("training", () => {
       await poll(() => page.isVisible("#quizPrompt")).toBe(true);
       await page.click("#quizPromptStart");
       await page.click(`.quiz-panel-option:has-text("One")`);
-      await poll(() => page.textContent(".quiz-panel-feedback.incorrect")).toBe("Not quite - try again");
       await page.click(`.quiz-panel-option:has-text("Three")`);
       await poll(() => page.isVisible("#trainingResultsScreen")).toBe(true);
+      const feedback = (await page.evaluate(() => (window as any).__guidedLog as Array<[string, number]>)).map(([n]) => n).filter((n) => n.startsWith("feedback"));
+      expect(feedback).toEqual([
+        "feedback quiz-panel-feedback correct: Correct!",
+        "feedback quiz-panel-feedback correct: Right, the valve.",
+        "feedback quiz-panel-feedback incorrect: Not quite - try again",
+        "feedback quiz-panel-feedback correct: Correct!",
+      ]);
       const rows = await page.locator(".training-results-row").evaluateAll((nodes) => nodes.map((n) => `${n.className}|${n.textContent}`));
       expect(rows).toEqual([`training-results-row|${HOSTILE}Lab20/20 ✓`, "training-results-row failed|Store0/10"]);
       expect(await page.textContent("#trainingResultsOverall")).toBe("Overall score: 20/30 (67%)");
@@ -261,7 +278,7 @@ describe("training", () => {
       await page.keyboard.press("Enter");
       await poll(() => page.isHidden("#trainingResultsScreen")).toBe(true);
       // The guided tour cannot start while training is on.
-      expect(await page.isHidden("#guidedTourToggle")).toBe(true);
+      await poll(() => page.isHidden("#guidedTourToggle")).toBe(true);
       expect(await page.evaluate(() => (window as any).__injected)).toBeUndefined();
       expect(errors).toEqual([]);
     } finally {

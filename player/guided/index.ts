@@ -119,12 +119,16 @@ export function install(core: PlayerCore): void {
     resumeGuidedTour: tour.resumeGuidedTour,
     advanceGuidedTour: tour.skip,
   });
-  core.frame.add("guidedTour", (frame) => {
+  const showToggle = () => {
     if (toggle) toggle.hidden = !(tour.available() && services.chrome.isChromeVisible() !== false);
+  };
+  core.frame.add("guidedTour", (frame) => {
+    showToggle();
     tour.stepGuidedTour(frame.now);
   });
   // Training and VR each end a tour the moment they begin (the frame step would catch it too).
   core.modes.onChange((state, changed) => {
+    if (changed.includes("trainingActive")) showToggle();
     if (state.guided === "off") return;
     if (changed.includes("trainingActive") && state.trainingActive) tour.stopGuidedTour();
     else if (changed.includes("vrActive") && state.vrActive !== tour.current().startedInVr) tour.stopGuidedTour();

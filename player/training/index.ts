@@ -63,6 +63,12 @@ export function install(core: PlayerCore): void {
   core.events.on("escape", () => {
     if (training.summaryOpen()) training.dismissSummary();
   });
+  // However VR is entered or left, the quiz interface follows (both calls are idempotent).
+  core.modes.onChange((state, changed) => {
+    if (!changed.includes("vrActive")) return;
+    if (state.vrActive) training.suspendTrainingUiForVr();
+    else training.resumeTrainingUiAfterVr();
+  });
   // The prompt waits while the welcome page or the mode choice is up, and offers itself once they go.
   core.modes.onChange((state, changed) => {
     if ((changed.includes("welcomeOpen") || changed.includes("modeChoiceShown")) && !state.welcomeOpen && !state.modeChoiceShown) {
