@@ -363,8 +363,10 @@ describe("guided tour starting by itself", () => {
     expect([r.modes.get().guided, index(r)]).toEqual(["playing", 0]);
     // Stopped: the wait begins at the stop; the welcome page being up holds it off.
     r.tour.stopGuidedTour();
+    r.frames(59_000, 250);
+    expect(r.modes.get().guided).toBe("off");
     r.modes.set({ welcomeOpen: true });
-    r.frames(70_000, 250);
+    r.frames(11_000, 250);
     expect(r.modes.get().guided).toBe("off");
     r.modes.set({ welcomeOpen: false });
     r.frames(250);

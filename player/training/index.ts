@@ -1,6 +1,7 @@
 // Training mode in the page: wires the quiz rooms (quiz.ts) to the page elements, scene changes, hotspot
 // activations, VR and Escape.
 import type { PlayerCore } from "../core";
+import { trapFocus } from "../chrome/dom";
 import { PAGE_IDS as ID } from "../page/elementIds";
 import { createTraining } from "./quiz";
 
@@ -41,6 +42,10 @@ export function install(core: PlayerCore): void {
     titleBlock.append(pill);
     pill.classList.add("in-header");
   }
+  const summary = byId(ID.trainingResultsScreen);
+  if (summary) trapFocus(summary);
+  const panel = byId(ID.quizPanel);
+  if (panel) panel.tabIndex = -1;
   byId(ID.quizPanel)?.setAttribute("aria-live", "polite");
   byId(ID.quizPanel)?.setAttribute("aria-label", "Quiz");
   byId(ID.quizPrompt)?.setAttribute("role", "region");

@@ -162,7 +162,9 @@ export function createTraining(deps: TrainingDeps) {
     const scene = deps.activeScene();
     if (!scene || !sceneHasQuiz(scene) || results.has(scene.id)) return;
     startRoomQuiz(scene);
-    ui.panel?.querySelector<HTMLElement>("button")?.focus({ preventScroll: true });
+    // Focus moves from the prompt's button to the question (its first answer when it has buttons).
+    const panel = ui.panel;
+    if (panel && !panel.hidden) (panel.querySelector<HTMLElement>("button") ?? panel).focus({ preventScroll: true });
   }
 
   function skipRoom(): void {
