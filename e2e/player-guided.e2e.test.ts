@@ -242,6 +242,7 @@ describe("training", () => {
       await start(page);
       await poll(() => page.textContent("#trainingStatusPill")).toBe("Room 1 of 3 · Learning");
       expect(await page.textContent("#quizPromptText")).toBe(`Ready for the ${HOSTILE}Lab quiz?`);
+      await shoot(page, "quiz-prompt-375");
       await page.click("#quizPromptStart");
       await poll(() => page.isVisible("#quizPanel")).toBe(true);
       expect(await page.textContent("#trainingStatusPill")).toBe("Room 1 of 3 · Quiz");
