@@ -78,6 +78,10 @@ beforeAll(async () => {
   for (const style of STYLES) {
     writeFileSync(join(work, `${style}.html`), await createProbePlayerPage(tourWith((p) => (p.welcomePage = welcomeOf(style)))));
   }
+  writeFileSync(
+    join(work, "globe.html"),
+    await createProbePlayerPage(tourWith((p) => (p.welcomePage = { ...welcomeOf("planet"), backgroundAssetId: "asset-backdrop" }))),
+  );
   const training = { enabled: true, tourButtonLabel: "", trainingButtonLabel: `${HOSTILE}Train` };
   writeFileSync(join(work, "training.html"), await createProbePlayerPage(tourWith((p) => ((p.welcomePage = welcomeOf("minimal")), (p.training = training)))));
   writeFileSync(
@@ -260,6 +264,25 @@ describe("little planet", () => {
       expect(apart.differing, JSON.stringify(apart)).toBeLessThan(0.01);
       expect(apart.meanDifference, JSON.stringify(apart)).toBeLessThan(3);
       expect(await page.isVisible("#header")).toBe(true);
+      expect(errors).toEqual([]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("makes the globe from the author's picture, in its own colours, and lets it fade away on entering", async () => {
+    const { page, errors } = await openPlayer(browser, `${server.url}globe.html`);
+    try {
+      await page.waitForSelector("#tour.welcome-planet", { state: "attached", timeout: 60_000 });
+      expect(await page.evaluate(() => document.getElementById("welcomeScreen")!.style.getPropertyValue("--welcome-image"))).toBe("");
+      // The picture is decoded to linear light and encoded again for the screen: its floor keeps its colour.
+      await poll(async () => colourDistance((await sampleView(page, [[0.5, 0.5]]))[0], hexToRgb(PALETTE_B.bottom))).toBeLessThanOrEqual(24);
+      await page.click("#welcomeEnter");
+      // No unrolling: the tour shows at once.
+      expect(await page.evaluate(() => ["welcome-open", "welcome-planet"].filter((c) => document.getElementById("tour")!.classList.contains(c)))).toEqual([]);
+      expect(await page.isVisible("#header")).toBe(true);
+      const [centre] = await sampleView(page, [[0.5, 0.5]]);
+      expect(colourDistance(centre, hexToRgb(PALETTE_B.bottom))).toBeGreaterThan(60);
       expect(errors).toEqual([]);
     } finally {
       await page.close();

@@ -71,18 +71,11 @@ function span(className: string, text?: string): HTMLSpanElement {
   return node;
 }
 
-export interface WelcomeHandle {
-  /** The little planet's phase now ("none" without one). */
-  planetPhase(): "none" | "planet" | "unfold";
-  /** The frame the planet draws at a time (null without a planet); used by the frame loop's draw. */
-  planetFrame(now: number): PlanetFrame | null;
-}
-
 export function install(core: PlayerCore): void {
   createWelcome(core);
 }
 
-export function createWelcome(core: PlayerCore, clock: WelcomeClock = windowClock): WelcomeHandle {
+export function createWelcome(core: PlayerCore, clock: WelcomeClock = windowClock): void {
   const byId = <T extends HTMLElement = HTMLElement>(id: string) => document.getElementById(id) as T | null;
   const screen = byId(ID.welcomeScreen);
   const modeScreen = byId(ID.modeChoiceScreen);
@@ -500,9 +493,4 @@ export function createWelcome(core: PlayerCore, clock: WelcomeClock = windowCloc
     rotatesBackground: () => settings?.rotates === true && pageOpen && (planet === null || planet.phase === "planet"),
     hide,
   });
-
-  return {
-    planetPhase: () => (planet ? planet.phase : "none"),
-    planetFrame,
-  };
 }
