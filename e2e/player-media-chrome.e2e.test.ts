@@ -171,7 +171,7 @@ describe("panel media", () => {
       expect(drawn.centre).toEqual([0, 0, 255]);
       expect(drawn.corner).toEqual([255, 255, 255]);
       expect(drawn.ratio).toBeCloseTo(1, 2);
-      expect(drawn.width).toBeGreaterThan(200);
+      expect(drawn.width).toBeGreaterThan(150);
       expect(drawn.label).toBe("Page 1 of 1");
       // One page: no page buttons.
       expect(await page.isHidden(".document-page-nav")).toBe(true);

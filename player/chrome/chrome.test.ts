@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Area, Asset, FloorplanMarker, Hotspot, Scene, TourProject } from "../../model";
 import { railEntries } from "./contactRail";
 import { radarAngle } from "./floorplan";
@@ -7,7 +7,9 @@ import { fullscreenApi } from "./fullscreen";
 import { helpItems, type HelpFacts } from "./help";
 import { chromeParts, exploreStep, isTourChromeVisible, mapPinNumber, orderScenesByNavigation, sceneNeighbours, snapshotFileName, tourSceneSequence } from "./rules";
 import { chromeSettings } from "./settings";
+import { createLookHint } from "./lookHint";
 import { exploredKey, readExplored, readFlag, writeExplored, writeFlag } from "./storage";
+import { createToast } from "./toast";
 
 const nav = (target: string): Hotspot => ({ id: `to-${target}`, type: "navigation", label: "", position: { yaw: 0, pitch: 0 }, targetSceneId: target }) as Hotspot;
 const scene = (id: string, links: string[] = [], areaId = "a1"): Scene => ({ id, name: id.toUpperCase(), areaId, panoramaAssetId: "p", hotspots: links.map(nav) });
@@ -221,5 +223,76 @@ describe("fullscreen detection", () => {
     found.toggle();
     expect([calls, found.changeEvents]).toEqual([["webkit-exit"], ["webkitfullscreenchange"]]);
     expect(api(standardDoc(calls), target(calls, "standard"))!.changeEvents).toEqual(["fullscreenchange"]);
+  });
+});
+
+describe("storage that throws", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it("reads every flag and list as unset and remembers nothing, without throwing", () => {
+    // Private browsing or a page opened from disk: the storage itself refuses.
+    vi.spyOn(window, "localStorage", "get").mockImplementation(() => {
+      throw new DOMException("denied", "SecurityError");
+    });
+    expect(() => writeFlag("lumoraLookHintSeen", true)).not.toThrow();
+    expect(() => writeExplored("k", ["a"])).not.toThrow();
+    expect([readFlag("lumoraLookHintSeen"), readExplored("k", ["a"])]).toEqual([null, []]);
+    // The hint then shows on every visit.
+    const element = document.createElement("div");
+    createLookHint({ element, enabled: true, coarse: true, allowed: () => true }).maybeShowLookHint();
+    expect([element.hidden, element.textContent]).toEqual([false, "Swipe to look aroundTap the markers to explore"]);
+  });
+});
+
+describe("timings", () => {
+  beforeEach(() => {
+    window.localStorage.clear();
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame"] });
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it("keeps a toast 2600 ms after the latest line, then hides it 220 ms later", () => {
+    const element = document.createElement("div");
+    element.hidden = true;
+    const toast = createToast(element);
+    toast("One");
+    vi.advanceTimersByTime(20);
+    expect([element.hidden, element.className]).toEqual([false, "visible"]);
+    vi.advanceTimersByTime(2000);
+    toast("Two");
+    vi.advanceTimersByTime(2590);
+    expect([element.textContent, element.className]).toEqual(["Two", "visible"]);
+    vi.advanceTimersByTime(20);
+    expect([element.hidden, element.className]).toEqual([false, ""]);
+    vi.advanceTimersByTime(220);
+    expect(element.hidden).toBe(true);
+  });
+
+  it("shows the hint once, gone by itself after 7000 ms; input dismisses it in 280 ms, hidden chrome at once", () => {
+    const element = document.createElement("div");
+    element.hidden = true;
+    const make = () => createLookHint({ element, enabled: true, coarse: false, allowed: () => true });
+    const hint = make();
+    hint.maybeShowLookHint();
+    expect(window.localStorage.getItem("lumoraLookHintSeen")).toBe("1");
+    vi.advanceTimersByTime(6990);
+    expect(element.hidden).toBe(false);
+    vi.advanceTimersByTime(10 + 280);
+    expect(element.hidden).toBe(true);
+    // Seen: a later visit shows nothing.
+    make().maybeShowLookHint();
+    expect(element.hidden).toBe(true);
+
+    window.localStorage.clear();
+    hint.maybeShowLookHint();
+    hint.dismissLookHint(true);
+    vi.advanceTimersByTime(270);
+    expect([element.hidden, element.classList.contains("visible")]).toEqual([false, false]);
+    vi.advanceTimersByTime(10);
+    expect(element.hidden).toBe(true);
+    window.localStorage.clear();
+    hint.maybeShowLookHint();
+    hint.dismissLookHint(false);
+    expect(element.hidden).toBe(true);
   });
 });

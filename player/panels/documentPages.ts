@@ -73,13 +73,16 @@ export function createDocumentPages(
     prev.disabled = page <= 1;
     next.disabled = page >= total;
     nav.hidden = total < 2;
-    // Sharp on high-density screens without drawing more than twice the stage's pixels.
-    const width = Math.max(1, element.clientWidth || 600) * Math.min(window.devicePixelRatio || 1, 2);
     try {
-      const canvas = await renderPdfPageToCanvas(pdf, page, Math.round(width));
+      // The whole page fits the sheet; sharp on high-density screens, at most twice the sheet's pixels.
+      const size = (await pdf.getPage(page)).getViewport({ scale: 1 });
+      const fit = Math.min(sheet.clientWidth || 600, (sheet.clientHeight || 420) * (size.width / size.height));
+      const density = Math.min(window.devicePixelRatio || 1, 2);
+      const canvas = await renderPdfPageToCanvas(pdf, page, Math.max(1, Math.round(fit * density)));
       // A newer draw, or a closed panel, wins over this one.
       if (ticket !== drawing || disposed) return;
       canvas.className = "document-page-canvas";
+      canvas.style.width = `${Math.floor(fit)}px`;
       sheet.setAttribute("aria-label", `Page ${page} of ${total}`);
       sheet.removeAttribute("aria-busy");
       sheet.replaceChildren(canvas);
