@@ -251,6 +251,39 @@ describe("tour chrome", () => {
     }
   });
 
+  it("keeps wanting the music when the page hides while its file is still on its way", async () => {
+    // The tune arrives late: the start the first tap asks for is still pending when the page hides,
+    // and the pause cuts it short. That is no refusal; the music plays once the page is back.
+    server.delays.set(`/assets/${packageFileName(asset("asset-music", "tune.wav", "audio", "audio/wav"))}`, 6000);
+    const { page, errors } = await openTour();
+    try {
+      const playing = () => page.evaluate(() => !(document.getElementById("backgroundAudio") as HTMLAudioElement).paused);
+      await page.mouse.click(640, 420);
+      await poll(playing).toBe(true);
+      const state = await page.evaluate(() => {
+        const audio = document.getElementById("backgroundAudio") as HTMLAudioElement;
+        const before = audio.readyState;
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+        document.dispatchEvent(new Event("visibilitychange"));
+        return { before, paused: audio.paused };
+      });
+      // Still loading when paused (HAVE_NOTHING or HAVE_METADATA), so the pending start was cut short.
+      expect(state.before).toBeLessThan(2);
+      expect(state.paused).toBe(true);
+      await page.waitForTimeout(300);
+      await page.evaluate(() => {
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "visible" });
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
+      await poll(playing).toBe(true);
+      await poll(() => page.evaluate(() => (document.getElementById("backgroundAudio") as HTMLAudioElement).currentTime > 0)).toBe(true);
+      expect(errors).toEqual([]);
+    } finally {
+      server.delays.clear();
+      await page.close();
+    }
+  });
+
   it("offers fullscreen where the page may have it and hides the button where it may not", async () => {
     const { page, errors } = await openTour();
     try {
@@ -324,6 +357,19 @@ describe("tour chrome", () => {
           await page.evaluate((t) => document.documentElement.setAttribute("data-theme", t), theme);
           await page.waitForTimeout(200);
           await page.screenshot({ path: join(shotDir, `chrome-menu-${width}-${theme}.png`) });
+        }
+        if (width < 721) {
+          // Opened on a phone, the list rises above the toggle's row, still clear of the badge.
+          await page.click("#sceneMenuToggle");
+          await page.waitForSelector("#sceneMenuList:not([hidden])");
+          const [openBadge, openList] = await page.evaluate(() =>
+            ["#poweredByBadge", "#sceneMenuList"].map((selector) => {
+              const box = document.querySelector(selector)!.getBoundingClientRect();
+              return { left: box.left, right: box.right, top: box.top, bottom: box.bottom };
+            }),
+          );
+          expect(overlaps(openBadge, openList)).toBe(false);
+          await page.screenshot({ path: join(shotDir, "chrome-menu-375-open-light.png") });
         }
       } finally {
         await page.close();

@@ -41,7 +41,9 @@ export function createMusic(audio: HTMLAudioElement | null, toggle: HTMLButtonEl
       return;
     }
     if (!audio.paused) return;
-    audio.play().catch(() => {
+    audio.play().catch((error: unknown) => {
+      // A start cut short by a pause (the page hid, a video's sound came on) is no refusal: still wanted.
+      if (error instanceof DOMException && error.name === "AbortError") return;
       // Refused (no gesture yet, no output): music stays off until the visitor presses the button.
       state.wanted = false;
       refused = true;
