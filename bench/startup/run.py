@@ -106,7 +106,9 @@ def main():
                 results[f"{kind}-mapped"].append(mapped)
         finally:
             shutil.rmtree(home, ignore_errors=True)
-    print(f"Editor start-up to its first screen, median of {RUNS} runs each (Xvfb, {EXECUTABLE}):")
+    load = os.getloadavg()[0]
+    print(f"Editor start-up to its first screen, median of {RUNS} runs each (Xvfb, {EXECUTABLE}; "
+          f"load average {load:.1f} on {os.cpu_count()} CPUs):")
     failed = False
     for kind in ("warm", "fresh"):
         median = statistics.median(results[kind])
