@@ -3,6 +3,7 @@
 // the fullscreen button only where fullscreen exists, the first-visit hint once per browser, and the
 // chrome at phone and wide sizes in both themes without the badge over the scene menu's toggle.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
@@ -13,6 +14,7 @@ import { launchChromium, openPlayer, waitForPanorama } from "./fixtures/playerBr
 import { createProbePlayerPage } from "./fixtures/probePage";
 import { startStaticServer, type StaticServer } from "./fixtures/staticServer";
 
+const require = createRequire(import.meta.url);
 let work: string;
 let browser: Browser;
 let server: StaticServer;
@@ -112,6 +114,16 @@ async function openTour(beforePage?: () => void): Promise<{ page: Page; errors: 
   return opened;
 }
 
+async function seriousAxeViolations(page: Page): Promise<string[]> {
+  if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js") });
+  return page.evaluate(async () => {
+    const run = await (window as any).axe.run(document, { resultTypes: ["violations"] });
+    return run.violations
+      .filter((v: any) => v.impact === "critical" || v.impact === "serious")
+      .map((v: any) => `${v.id}: ${v.nodes.map((n: any) => n.target.join(" ")).join(", ")}`);
+  });
+}
+
 const showPanel = (page: Page, h: Hotspot) => page.evaluate((hs) => (window as any).__playerProbe.services.panel.showPanel(hs), h);
 
 /** The element's pixels as the page shows them (a WebGL canvas included), as RGBA bytes. */
@@ -176,6 +188,10 @@ describe("panel media", () => {
       // One page: no page buttons.
       expect(await page.isHidden(".document-page-nav")).toBe(true);
       await page.screenshot({ path: join(shotDir, "panel-document-pdfjs-dark.png") });
+      expect(await seriousAxeViolations(page)).toEqual([]);
+      await page.evaluate(() => document.documentElement.setAttribute("data-theme", "light"));
+      await page.screenshot({ path: join(shotDir, "panel-document-pdfjs-light.png") });
+      expect(await seriousAxeViolations(page)).toEqual([]);
       await page.click(".document-fullscreen");
       expect(await page.getAttribute("#message", "class")).toContain("document-fullscreen-open");
       await poll(() => page.evaluate(() => (document.querySelector(".document-page-canvas") as HTMLCanvasElement | null)?.width ?? 0)).toBeGreaterThan(drawn.width);

@@ -35,7 +35,6 @@ export function createDocumentPages(
   element.className = "document-pages";
   const sheet = document.createElement("div");
   sheet.className = "document-page";
-  sheet.setAttribute("role", "img");
   sheet.setAttribute("aria-busy", "true");
   const status = document.createElement("p");
   status.className = "document-status";
@@ -83,6 +82,8 @@ export function createDocumentPages(
       if (ticket !== drawing || disposed) return;
       canvas.className = "document-page-canvas";
       canvas.style.width = `${Math.floor(fit)}px`;
+      // Named as a picture only once it shows one.
+      sheet.setAttribute("role", "img");
       sheet.setAttribute("aria-label", `Page ${page} of ${total}`);
       sheet.removeAttribute("aria-busy");
       sheet.replaceChildren(canvas);
