@@ -2,7 +2,7 @@
 // while it is shown and works on its own copy; when the last view lets go, the model's geometries,
 // materials and textures are released (after a short grace period, so a view that is replaced by
 // another of the same model - the full-screen dialog, a re-render - does not load it again).
-import { Material, Mesh, Texture, type Object3D } from "three";
+import { Texture, type BufferGeometry, type Material, type Mesh, type Object3D } from "three";
 import { GLTFLoader } from "three/examples/jsm/loaders/GLTFLoader.js";
 
 interface Entry {
@@ -60,14 +60,14 @@ export function isModelHeld(source: string): boolean {
 
 /** Frees what a model holds on the graphics card: geometries, materials and their textures. */
 export function disposeModel(model: Object3D): void {
+  const geometries = new Set<BufferGeometry>();
   const materials = new Set<Material>();
   model.traverse((object) => {
-    const mesh = object as Mesh;
-    if (!mesh.isMesh && !(object as { geometry?: unknown }).geometry) return;
-    mesh.geometry?.dispose();
-    const material = mesh.material;
+    const { geometry, material } = object as Partial<Mesh>;
+    if (geometry) geometries.add(geometry);
     for (const entry of Array.isArray(material) ? material : material ? [material] : []) materials.add(entry);
   });
+  for (const geometry of geometries) geometry.dispose();
   for (const material of materials) {
     for (const value of Object.values(material)) {
       if (value instanceof Texture) value.dispose();
