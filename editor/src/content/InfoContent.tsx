@@ -47,7 +47,7 @@ export function InfoContent({ project, hotspot }: { project: TourProject; hotspo
             />
           </label>
           <div className="content-heading">
-            <h4>When clicked</h4>
+            <h3>When clicked</h3>
             <p className="prop-hint">optional - leave empty for a sign with no action</p>
           </div>
         </>

@@ -13,10 +13,10 @@ export function useContentEdit(hotspot: Hotspot) {
 export function Group({ title, note, children, className }: { title: string; note?: string; children: ReactNode; className?: string }) {
   return (
     <section className={`prop-group${className ? ` ${className}` : ""}`}>
-      <h4>
+      <h3>
         {title}
         {note && <small>{note}</small>}
-      </h4>
+      </h3>
       {children}
     </section>
   );
@@ -25,12 +25,12 @@ export function Group({ title, note, children, className }: { title: string; not
 export function Step({ number, title, children }: { number: number; title: string; children: ReactNode }) {
   return (
     <section className="content-step" aria-label={title}>
-      <h4 className="content-step-title">
+      <h3 className="content-step-title">
         <strong className="content-step-number" aria-hidden="true">
           {number}
         </strong>
         {title}
-      </h4>
+      </h3>
       {children}
     </section>
   );
