@@ -200,7 +200,8 @@ describe("hotspot content editors", () => {
     const glb = Buffer.from(SAMPLE_MODEL_DATA_URL.slice(SAMPLE_MODEL_DATA_URL.indexOf(",") + 1), "base64");
     await page.locator('input[data-input="attach-model"]').setInputFiles({ name: "engine.glb", mimeType: "model/gltf-binary", buffer: glb });
     await expect.poll(() => toasts(page)).toContain("Attached 3D model engine");
-    await preview.locator(".editor-hotspot-panel-model").waitFor();
+    // The attached model loads and draws in the preview's 3D view.
+    await preview.locator('.editor-hotspot-panel-model .model-viewer[data-state="ready"]').waitFor({ timeout: 60_000 });
     await page.screenshot({ path: `${shots}/content-info-light.png` });
 
     const project = await savedDocument(page);
@@ -218,6 +219,22 @@ describe("hotspot content editors", () => {
     expect(await page.getByRole("radiogroup", { name: "Popup size" }).count()).toBe(0);
     await page.getByRole("group", { name: "Description templates" }).getByRole("button", { name: "Access" }).click();
     await expect.poll(() => description.inputValue()).toBe("Access is limited to authorized personnel. Check in before proceeding.");
+    expect(errors).toEqual([]);
+  });
+
+  it("landmark: the Sign tab's second line, with no popup size for a direct link", async () => {
+    const { page, errors } = await editor();
+    await page.getByRole("button", { name: "Landmark", exact: true }).click();
+    const box = (await page.locator(".panorama-canvas").boundingBox())!;
+    await page.mouse.click(box.x + box.width / 2 - 250, box.y + box.height / 2 + 200);
+    await page.getByRole("tab", { name: "Sign" }).click();
+    const id = (await page.locator(".viewer-landmark.selected, .selected[data-hotspot-id]").first().getAttribute("data-hotspot-id"))!;
+    const second = page.getByLabel("Landmark second line");
+    expect(await second.inputValue()).toBe("10 min drive");
+    await second.fill("15 min walk");
+    expect(await page.locator(".info-content").innerText()).toContain("optional - leave empty for a sign with no action");
+    await page.screenshot({ path: `${shots}/content-landmark-dark.png` });
+    expect(savedHotspot(await savedDocument(page), id).callout).toEqual({ subtitle: "15 min walk" });
     expect(errors).toEqual([]);
   });
 
@@ -258,6 +275,16 @@ describe("hotspot content editors", () => {
     await page.getByLabel("Main text").fill("Reception");
     await page.getByLabel("Subtitle").fill("Ground floor");
     await expect.poll(() => page.locator(".text-hotspot-preview").innerText()).toBe("Reception\nGround floor");
+    // Typing is one undo step: the whole word goes with one undo (edits of a field further apart
+    // than the history's merge time are steps of their own).
+    await page.waitForTimeout(900);
+    await page.getByLabel("Subtitle").press("End");
+    await page.keyboard.type(" west", { delay: 30 });
+    await expect.poll(() => page.getByLabel("Subtitle").inputValue()).toBe("Ground floor west");
+    await page.waitForTimeout(900);
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await page.keyboard.press("Control+z");
+    await expect.poll(() => page.getByLabel("Subtitle").inputValue()).toBe("Ground floor");
     await page.getByRole("group", { name: "Text alignment" }).getByRole("button", { name: "right" }).click();
     await page.getByRole("radiogroup", { name: "Text weight" }).getByRole("radio", { name: "Regular" }).click();
     await page.getByRole("switch", { name: /Background box/ }).check();
@@ -349,9 +376,17 @@ describe("hotspot content editors", () => {
     expect(pages).toEqual([]);
     expect(page.url()).toBe(address);
 
+    // A 3D object shows its model in the tab and turns slowly unless switched off.
+    const glb = Buffer.from(SAMPLE_MODEL_DATA_URL.slice(SAMPLE_MODEL_DATA_URL.indexOf(",") + 1), "base64");
+    const model = await placeMedia(page, "3D Object", { name: "engine.glb", mimeType: "model/gltf-binary", buffer: glb });
+    await page.locator('.media-preview.object .model-viewer[data-state="ready"]').waitFor({ timeout: 60_000 });
+    await page.getByRole("switch", { name: /Turn slowly/ }).uncheck();
+    await page.screenshot({ path: `${shots}/content-object-dark.png` });
+
     const project = await savedDocument(page);
     expect(savedHotspot(project, video)).toMatchObject({ onWall: true, loop: true, muted: true });
     expect(savedHotspot(project, doc)).toMatchObject({ startPage: 3 });
+    expect(savedHotspot(project, model)).toMatchObject({ autoRotate: false });
     expect(errors).toEqual([]);
   });
 
