@@ -156,6 +156,17 @@ describe("hotspot content editors", () => {
 
     const saved = savedHotspot(await savedDocument(page), "hotspot-lobby-to-plant");
     expect(saved).toMatchObject({ navigationStyle: "pointer", arrowDirection: 225, transitionEffect: "fade", transitionSpeedMs: 800, previewOnHover: false });
+
+    // The arrival view is picked in the target scene and lands on this hotspot; Reset removes it.
+    await page.locator(".arrival-box").getByRole("button", { name: "Choose view" }).click();
+    await page.locator(".arrival-pick-banner").getByRole("button", { name: "Use this view" }).click();
+    const arrival = page.locator(".arrival-box");
+    await expect.poll(() => arrival.innerText()).toContain("Custom arrival view");
+    expect(await arrival.innerText()).toMatch(/Visitors arrive in Production Floor facing -?\d+°/);
+    expect(savedHotspot(await savedDocument(page), "hotspot-lobby-to-plant").targetView).toMatchObject({ fov: expect.any(Number) });
+    await arrival.getByRole("button", { name: "Reset" }).click();
+    await expect.poll(() => arrival.innerText()).toContain("Scene's own start view");
+    expect(savedHotspot(await savedDocument(page), "hotspot-lobby-to-plant")).not.toHaveProperty("targetView");
     expect(errors).toEqual([]);
   });
 
