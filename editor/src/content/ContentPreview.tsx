@@ -98,6 +98,7 @@ function MediaPreview({ project, hotspot, title }: { project: TourProject; hotsp
         title={title}
         playback={{ autoplay: hotspot.autoplay, loop: hotspot.loop, muted: hotspot.muted }}
         missingText="Media file is not available."
+        startPage={hotspot.startPage}
       />
       {hotspot.type === "image" && items.length > 1 && (
         <div className="editor-hotspot-panel-steps">

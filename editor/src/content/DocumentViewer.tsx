@@ -18,7 +18,20 @@ async function bytesOf(source: string): Promise<Uint8Array> {
   return new Uint8Array(await response.arrayBuffer());
 }
 
-export function DocumentViewer({ asset, source, title, onClose }: { asset: Asset; source: string; title: string; onClose: () => void }) {
+export function DocumentViewer({
+  asset,
+  source,
+  title,
+  startPage = 1,
+  onClose,
+}: {
+  asset: Asset;
+  source: string;
+  title: string;
+  // The page the hotspot opens at; the reader scrolls to it once it is drawn.
+  startPage?: number;
+  onClose: () => void;
+}) {
   const [shown, setShown] = useState<Shown>({ state: "loading" });
   const pagesBox = useRef<HTMLDivElement>(null);
   const closeButton = useRef<HTMLButtonElement>(null);
@@ -33,6 +46,10 @@ export function DocumentViewer({ asset, source, title, onClose }: { asset: Asset
       if (event.key === "Escape") {
         event.stopPropagation();
         close.current();
+      } else if (event.key === "Tab") {
+        // The reader is modal: the focus stays on its one control.
+        event.preventDefault();
+        closeButton.current?.focus();
       }
     };
     window.addEventListener("keydown", onKey, true);
@@ -79,7 +96,9 @@ export function DocumentViewer({ asset, source, title, onClose }: { asset: Asset
           context.fillStyle = "#ffffff";
           context.fillRect(0, 0, canvas.width, canvas.height);
           await page.render({ canvas, canvasContext: context, viewport }).promise;
-          if (!cancelled) pagesBox.current?.append(canvas);
+          if (cancelled) break;
+          pagesBox.current?.append(canvas);
+          if (number === startPage && number > 1) canvas.scrollIntoView?.({ block: "start" });
         }
       } catch {
         if (!cancelled) setShown({ state: "failed", message: "The document could not be opened." });
@@ -89,7 +108,7 @@ export function DocumentViewer({ asset, source, title, onClose }: { asset: Asset
       cancelled = true;
       destroy?.();
     };
-  }, [asset, source]);
+  }, [asset, source, startPage]);
 
   return createPortal(
     <div className="document-viewer-backdrop" onClick={(event) => event.target === event.currentTarget && onClose()}>

@@ -23,6 +23,7 @@ export function MediaStage({
   compact,
   playback,
   missingText,
+  startPage,
 }: {
   type: MediaHotspotType;
   asset: Asset | undefined;
@@ -32,6 +33,7 @@ export function MediaStage({
   compact?: boolean;
   playback?: PlaybackChoice;
   missingText?: string;
+  startPage?: number;
 }) {
   const [reading, setReading] = useState(false);
   const source = asset ? assetSource(asset) : undefined;
@@ -90,7 +92,7 @@ export function MediaStage({
               Open document
             </button>
           )}
-          {reading && <DocumentViewer asset={asset} source={source} title={asset.name || title} onClose={() => setReading(false)} />}
+          {reading && <DocumentViewer asset={asset} source={source} title={asset.name || title} startPage={startPage} onClose={() => setReading(false)} />}
         </div>
       );
   }
