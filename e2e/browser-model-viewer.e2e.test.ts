@@ -5,6 +5,7 @@ import { readFileSync, mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import type { Browser, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { chromium } from "playwright-core";
 import { launchChromium, openEditor, serveWeb, type EditorPage, type WebServer } from "./support/browser";
 
 let server: WebServer;
@@ -147,6 +148,25 @@ describe("3D model viewer", () => {
     expect(errors).toEqual([]);
   });
 
+  it("stays inside its own view when the browser cannot draw 3D at all", async () => {
+    // No WebGL: the view's graphics context cannot be made, which its error boundary catches.
+    const plain = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--disable-webgl", "--disable-3d-apis"] });
+    try {
+      const { page, errors } = await openEditor(plain, server.url);
+      await page.getByRole("button", { name: "Assets" }).first().click();
+      await page.waitForSelector(".asset-library");
+      const card = page.locator(".asset-card", { has: page.locator(`input[value="${SAMPLE_MODEL}"]`) });
+      await expect.poll(() => card.locator(".editor-media-empty").innerText(), { timeout: 30_000 }).toBe("3D model is not available.");
+      // The rest of the library still answers.
+      await page.getByRole("radio", { name: /3D models/ }).click();
+      await expect.poll(() => page.locator(".asset-card").count()).toBe(1);
+      expect(await page.getByRole("heading", { name: "Asset library" }).count()).toBe(1);
+      expect(errors).toEqual([]);
+    } finally {
+      await plain.close();
+    }
+  });
+
   it.each(["dark", "light"] as const)("has no serious accessibility findings on the viewer (%s)", async (scheme) => {
     const { page, errors } = await assets(scheme);
     const compact = page.getByRole("group", { name: `3D model viewer for ${SAMPLE_MODEL}` });
@@ -161,8 +181,14 @@ describe("3D model viewer", () => {
     await hoverUntilNamed(page, view);
     expect(await seriousViolations(page, ".model-fullscreen-backdrop")).toEqual([]);
     if (shots) await page.screenshot({ path: `${shots}/model-viewer-fullscreen-${scheme}.png` });
-    // Focus moved into the dialog; Tab stays inside it.
+    // Focus is inside the dialog; the view itself takes the keyboard: arrows turn the model.
     expect(await page.evaluate(() => document.activeElement?.closest(".model-fullscreen-dialog") !== null)).toBe(true);
+    await view.focus();
+    const canvas = view.locator("canvas");
+    const before = await canvas.screenshot();
+    await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("ArrowLeft");
+    await expect.poll(async () => (await canvas.screenshot()).equals(before), { timeout: 10_000 }).toBe(false);
     await dialog.getByRole("button", { name: "Close" }).click();
     await expect.poll(() => dialog.count()).toBe(0);
     expect(errors).toEqual([]);

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { Canvas, useFrame, useThree, type ThreeEvent } from "@react-three/fiber";
-import { Vector3, type Object3D } from "three";
+import { Spherical, Vector3, type Camera, type Object3D } from "three";
 import { OrbitControls } from "three/examples/jsm/controls/OrbitControls.js";
 import { Layers, Maximize, MousePointer2, Rotate3d } from "lucide-react";
 import { autoRotation, planExplosion, stepExplosion } from "../explode";
@@ -24,6 +24,7 @@ export default function ModelView({ source, label, compact, className, onOpenFul
   const [exploded, setExploded] = useState(false);
   const [hovered, setHovered] = useState<HoveredPart | null>(null);
   const container = useRef<HTMLDivElement>(null);
+  const rig = useRef<Rig>({ controls: null, camera: null });
   const interactive = !compact && explodable && exploded;
 
   useEffect(() => {
@@ -48,6 +49,12 @@ export default function ModelView({ source, label, compact, className, onOpenFul
       aria-busy={status === "loading"}
       data-state={status}
       onPointerLeave={() => setHovered(null)}
+      tabIndex={compact ? undefined : 0}
+      aria-keyshortcuts={compact ? undefined : "ArrowLeft ArrowRight ArrowUp ArrowDown + -"}
+      onKeyDown={(event) => {
+        if (compact || event.target !== event.currentTarget) return;
+        if (turnWithKey(rig.current, event.key)) event.preventDefault();
+      }}
     >
       <Canvas
         className="model-viewer-canvas"
@@ -58,7 +65,7 @@ export default function ModelView({ source, label, compact, className, onOpenFul
         <ambientLight intensity={0.9} />
         <directionalLight intensity={1.25} position={[3, 4, 5]} />
         <directionalLight intensity={0.45} position={[-4, 2, -3]} />
-        <ModelControls autoRotate={rotation.enabled} speed={rotation.speed} />
+        <ModelControls rig={rig} autoRotate={rotation.enabled} speed={rotation.speed} />
         <ModelAssetObject
           source={source}
           exploded={exploded}
@@ -109,20 +116,54 @@ export default function ModelView({ source, label, compact, className, onOpenFul
   );
 }
 
+interface Rig {
+  controls: OrbitControls | null;
+  camera: Camera | null;
+}
+
+const KEY_TURN = Math.PI / 12;
+const MIN_DISTANCE = 0.8;
+const MAX_DISTANCE = 8;
+
+// The keyboard's way to do what dragging and scrolling do: arrows turn the model, + and - zoom.
+function turnWithKey({ controls, camera }: Rig, key: string): boolean {
+  if (!controls || !camera) return false;
+  const offset = camera.position.clone().sub(controls.target);
+  const around = new Spherical().setFromVector3(offset);
+  if (key === "ArrowLeft") around.theta -= KEY_TURN;
+  else if (key === "ArrowRight") around.theta += KEY_TURN;
+  else if (key === "ArrowUp") around.phi -= KEY_TURN;
+  else if (key === "ArrowDown") around.phi += KEY_TURN;
+  else if (key === "+" || key === "=") around.radius *= 0.85;
+  else if (key === "-" || key === "_") around.radius /= 0.85;
+  else return false;
+  around.phi = Math.min(Math.max(around.phi, 0.05), Math.PI - 0.05);
+  around.radius = Math.min(Math.max(around.radius, MIN_DISTANCE), MAX_DISTANCE);
+  camera.position.setFromSpherical(around).add(controls.target);
+  controls.update();
+  return true;
+}
+
 // Orbit controls around the origin: no panning, damped, 0.8 to 8 away, turning on its own when asked.
-function ModelControls({ autoRotate, speed }: { autoRotate: boolean; speed: number }) {
+function ModelControls({ rig, autoRotate, speed }: { rig: { current: Rig }; autoRotate: boolean; speed: number }) {
   const camera = useThree((state) => state.camera);
   const element = useThree((state) => state.gl.domElement);
   const controls = useMemo(() => new OrbitControls(camera, element), [camera, element]);
   useEffect(() => {
     controls.enablePan = false;
     controls.enableDamping = true;
-    controls.minDistance = 0.8;
-    controls.maxDistance = 8;
+    controls.minDistance = MIN_DISTANCE;
+    controls.maxDistance = MAX_DISTANCE;
     controls.target.set(0, 0, 0);
     controls.update();
-    return () => controls.dispose();
-  }, [controls]);
+    rig.current.controls = controls;
+    rig.current.camera = camera;
+    return () => {
+      controls.dispose();
+      rig.current.controls = null;
+      rig.current.camera = null;
+    };
+  }, [controls, camera, rig]);
   useEffect(() => {
     controls.autoRotate = autoRotate;
     controls.autoRotateSpeed = speed;
