@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { Canvas, useFrame, useThree, type ThreeEvent } from "@react-three/fiber";
-import { Spherical, Vector3, type Camera, type Object3D } from "three";
+import { Spherical, Vector3, type Camera, type Object3D, type PerspectiveCamera } from "three";
 import { OrbitControls } from "three/examples/jsm/controls/OrbitControls.js";
 import { Layers, Maximize, MousePointer2, Rotate3d } from "lucide-react";
 import { autoRotation, planExplosion, stepExplosion } from "../explode";
@@ -148,27 +148,44 @@ function turnWithKey({ controls, camera }: Rig, key: string): boolean {
 function ModelControls({ rig, autoRotate, speed }: { rig: { current: Rig }; autoRotate: boolean; speed: number }) {
   const camera = useThree((state) => state.camera);
   const element = useThree((state) => state.gl.domElement);
-  const controls = useMemo(() => new OrbitControls(camera, element), [camera, element]);
+  const current = useRef<OrbitControls | null>(null);
+  const turning = useRef({ autoRotate, speed });
+  turning.current = { autoRotate, speed };
   useEffect(() => {
+    const controls = new OrbitControls(camera, element);
     controls.enablePan = false;
     controls.enableDamping = true;
     controls.minDistance = MIN_DISTANCE;
     controls.maxDistance = MAX_DISTANCE;
     controls.target.set(0, 0, 0);
+    controls.autoRotate = turning.current.autoRotate;
+    controls.autoRotateSpeed = turning.current.speed;
     controls.update();
+    current.current = controls;
     rig.current.controls = controls;
     rig.current.camera = camera;
     return () => {
       controls.dispose();
+      current.current = null;
       rig.current.controls = null;
       rig.current.camera = null;
     };
-  }, [controls, camera, rig]);
+  }, [camera, element, rig]);
   useEffect(() => {
-    controls.autoRotate = autoRotate;
-    controls.autoRotateSpeed = speed;
-  }, [controls, autoRotate, speed]);
-  useFrame((_, delta) => controls.update(delta));
+    if (!current.current) return;
+    current.current.autoRotate = autoRotate;
+    current.current.autoRotateSpeed = speed;
+  }, [autoRotate, speed]);
+  // A view taller than wide (a phone, a narrow panel) widens its field so the model still fits
+  // across; the usual view keeps the vertical field of 42 degrees.
+  const aspect = useThree((state) => state.size.width / Math.max(state.size.height, 1));
+  useEffect(() => {
+    const perspective = camera as PerspectiveCamera;
+    if (!perspective.isPerspectiveCamera) return;
+    perspective.zoom = Math.min(1, Math.max(aspect, 0.3));
+    perspective.updateProjectionMatrix();
+  }, [camera, aspect]);
+  useFrame((_, delta) => current.current?.update(delta));
   return null;
 }
 
