@@ -26,6 +26,8 @@ export default function ModelView({ source, label, compact, className, onOpenFul
   const container = useRef<HTMLDivElement>(null);
   const rig = useRef<Rig>({ controls: null, camera: null });
   const interactive = !compact && explodable && exploded;
+  const reducedMotion = usePrefersReducedMotion();
+  const visible = useOnScreen(container, status !== "failed");
 
   useEffect(() => {
     if (!interactive) setHovered(null);
@@ -38,7 +40,7 @@ export default function ModelView({ source, label, compact, className, onOpenFul
   }, []);
 
   if (status === "failed") return <ModelUnavailable className={className} compact={compact} />;
-  const rotation = autoRotation(compact, exploded);
+  const rotation = autoRotation(compact, exploded, reducedMotion);
 
   return (
     <div
@@ -59,6 +61,8 @@ export default function ModelView({ source, label, compact, className, onOpenFul
       <Canvas
         className="model-viewer-canvas"
         dpr={[1, 1.5]}
+        // Out of sight (scrolled away in a long list), the view stops drawing.
+        frameloop={visible ? "always" : "never"}
         gl={{ antialias: true, alpha: true }}
         camera={{ position: [0, 0.7, 3.2], fov: 42, near: 0.01, far: 100 }}
       >
@@ -114,6 +118,33 @@ export default function ModelView({ source, label, compact, className, onOpenFul
         )}
     </div>
   );
+}
+
+const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
+
+function usePrefersReducedMotion(): boolean {
+  const [reduced, setReduced] = useState(() => typeof matchMedia === "function" && matchMedia(REDUCED_MOTION).matches);
+  useEffect(() => {
+    if (typeof matchMedia !== "function") return;
+    const query = matchMedia(REDUCED_MOTION);
+    const changed = () => setReduced(query.matches);
+    changed();
+    query.addEventListener("change", changed);
+    return () => query.removeEventListener("change", changed);
+  }, []);
+  return reduced;
+}
+
+function useOnScreen(element: { current: HTMLElement | null }, mounted: boolean): boolean {
+  const [visible, setVisible] = useState(true);
+  useEffect(() => {
+    const target = element.current;
+    if (!mounted || !target || typeof IntersectionObserver === "undefined") return;
+    const observer = new IntersectionObserver((entries) => setVisible(entries.some((entry) => entry.isIntersecting)));
+    observer.observe(target);
+    return () => observer.disconnect();
+  }, [element, mounted]);
+  return visible;
 }
 
 interface Rig {
