@@ -167,6 +167,30 @@ describe("3D model viewer", () => {
     }
   });
 
+  it("keeps turning in the compact view, and holds still for someone who asked for reduced motion", async () => {
+    const still = async (canvas: Locator) => {
+      const first = await canvas.screenshot();
+      await new Promise((resolve) => setTimeout(resolve, 1200));
+      return first.equals(await canvas.screenshot());
+    };
+    const { page } = await assets("dark");
+    const moving = page.getByRole("group", { name: `3D model viewer for ${SAMPLE_MODEL}` });
+    await ready(moving);
+    await expect.poll(() => still(moving.locator("canvas")), { timeout: 20_000 }).toBe(false);
+
+    const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, reducedMotion: "reduce" });
+    try {
+      const calm = await context.newPage();
+      await calm.goto(server.url);
+      await calm.getByRole("button", { name: "Assets" }).first().click();
+      const view = calm.getByRole("group", { name: `3D model viewer for ${SAMPLE_MODEL}` });
+      await ready(view);
+      await expect.poll(() => still(view.locator("canvas")), { timeout: 20_000 }).toBe(true);
+    } finally {
+      await context.close();
+    }
+  });
+
   it.each(["dark", "light"] as const)("has no serious accessibility findings on the viewer (%s)", async (scheme) => {
     const { page, errors } = await assets(scheme);
     const compact = page.getByRole("group", { name: `3D model viewer for ${SAMPLE_MODEL}` });
