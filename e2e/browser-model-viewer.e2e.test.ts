@@ -14,6 +14,8 @@ const opened: EditorPage[] = [];
 const shots = process.env.ORBISK_SCREENSHOTS;
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
+// Software WebGL on a shared machine draws slowly; each test gets room beyond the default.
+const SLOW = 300_000;
 const SAMPLE_MODEL = "QLED TV (exploded reference model)";
 const SAMPLE_LABELS = ["Front Glass", "LCD Panel", "Quantum Dot Film", "Light Guide Plate", "LED Backlight", "Logic & Power Boards", "Chassis Frame", "Rear Cover"];
 
@@ -120,7 +122,7 @@ describe("3D model viewer", () => {
     await page.keyboard.press("Escape");
     await expect.poll(() => dialog.count()).toBe(0);
     expect(errors).toEqual([]);
-  });
+  }, SLOW);
 
   it("keeps a broken model file inside its own view while the rest of the editor works", async () => {
     const { page, errors } = await assets("light");
@@ -146,7 +148,7 @@ describe("3D model viewer", () => {
     await expect.poll(() => page.locator(".asset-card .editor-media-empty").innerText(), { timeout: 30_000 }).toBe("3D model is not available.");
     if (shots) await page.screenshot({ path: `${shots}/model-viewer-broken-light.png` });
     expect(errors).toEqual([]);
-  });
+  }, SLOW);
 
   it("stays inside its own view when the browser cannot draw 3D at all", async () => {
     // No WebGL: the view's graphics context cannot be made, which its error boundary catches.
@@ -165,7 +167,7 @@ describe("3D model viewer", () => {
     } finally {
       await plain.close();
     }
-  });
+  }, SLOW);
 
   it("keeps turning in the compact view, and holds still for someone who asked for reduced motion", async () => {
     const still = async (canvas: Locator) => {
@@ -189,7 +191,7 @@ describe("3D model viewer", () => {
     } finally {
       await context.close();
     }
-  });
+  }, SLOW);
 
   it.each(["dark", "light"] as const)("has no serious accessibility findings on the viewer (%s)", async (scheme) => {
     const { page, errors } = await assets(scheme);
@@ -216,5 +218,5 @@ describe("3D model viewer", () => {
     await dialog.getByRole("button", { name: "Close" }).click();
     await expect.poll(() => dialog.count()).toBe(0);
     expect(errors).toEqual([]);
-  });
+  }, SLOW);
 });
