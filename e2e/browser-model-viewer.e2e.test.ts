@@ -55,6 +55,23 @@ async function seriousViolations(page: Page, selector: string): Promise<string[]
   }, selector);
 }
 
+// The share of a view's pixels that differ from its #111827 background: the model drawn in it.
+async function drawnShare(page: Page, view: Locator): Promise<number> {
+  const png = (await view.locator("canvas").screenshot()).toString("base64");
+  return page.evaluate(async (data) => {
+    const picture = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+    const canvas = new OffscreenCanvas(picture.width, picture.height);
+    const context = canvas.getContext("2d")!;
+    context.drawImage(picture, 0, 0);
+    const pixels = context.getImageData(0, 0, picture.width, picture.height).data;
+    let drawn = 0;
+    for (let i = 0; i < pixels.length; i += 4) {
+      if (Math.abs(pixels[i] - 0x11) + Math.abs(pixels[i + 1] - 0x18) + Math.abs(pixels[i + 2] - 0x27) > 24) drawn += 1;
+    }
+    return drawn / (pixels.length / 4);
+  }, png);
+}
+
 // Sweeps the pointer over the view until a part's name shows; returns the names seen.
 async function hoverUntilNamed(page: Page, view: Locator): Promise<string> {
   const box = (await view.boundingBox())!;
@@ -78,6 +95,9 @@ describe("3D model viewer", () => {
     const compact = card.getByRole("group", { name: `3D model viewer for ${SAMPLE_MODEL}` });
     await ready(compact);
     expect(await compact.locator("canvas").count()).toBe(1);
+    // The television fills a good part of the small view, and not all of it.
+    await expect.poll(() => drawnShare(page, compact), { timeout: 20_000 }).toBeGreaterThan(0.08);
+    expect(await drawnShare(page, compact)).toBeLessThan(0.8);
     // The compact view keeps turning and offers no explode toggle or hints.
     expect(await compact.getByRole("button", { name: "Show exploded view" }).count()).toBe(0);
     expect(await compact.locator(".model-viewer-hint").count()).toBe(0);
