@@ -162,6 +162,21 @@ describe("3D model viewer", () => {
     await name.press("Enter");
     await expect.poll(() => broken.count()).toBe(0);
     expect(await page.locator('.asset-card input[value="Broken model"]').count()).toBe(1);
+    // The editor's shortcuts wait while the full-screen dialog is up: no undo behind it.
+    const cards = page.locator(".asset-card");
+    await page.getByRole("button", { name: "Delete Broken model" }).click();
+    await page.getByRole("alertdialog").getByRole("button", { name: "Delete" }).click();
+    await expect.poll(() => cards.count()).toBe(2);
+    await page.getByRole("button", { name: "Full screen" }).first().click();
+    const dialog = page.getByRole("dialog", { name: `Fullscreen 3D model viewer for ${SAMPLE_MODEL}` });
+    await dialog.waitFor();
+    await page.keyboard.press("Control+z");
+    await dialog.getByRole("button", { name: "Close" }).click();
+    await expect.poll(() => dialog.count()).toBe(0);
+    expect(await cards.count()).toBe(2);
+    await page.keyboard.press("Control+z");
+    await expect.poll(() => page.locator('.asset-card input[value="Broken model"]').count()).toBe(1);
+
     await page.getByRole("button", { name: "Scenes" }).first().click();
     await page.waitForSelector(".panorama-canvas canvas");
     await page.getByRole("button", { name: "Assets" }).first().click();
