@@ -27,9 +27,14 @@ export function FullscreenModelViewer({ label, source, onClose }: FullscreenMode
       event.stopPropagation();
       close.current();
     };
+    // While the dialog is up, keys stay with it: the editor's own shortcuts (undo, delete the
+    // selected hotspot...) listen on the window and must not act on what the dialog covers.
+    const keepInside = (event: KeyboardEvent) => event.stopPropagation();
     window.addEventListener("keydown", onKey, true);
+    document.addEventListener("keydown", keepInside);
     return () => {
       window.removeEventListener("keydown", onKey, true);
+      document.removeEventListener("keydown", keepInside);
       previous?.focus?.();
     };
   }, []);

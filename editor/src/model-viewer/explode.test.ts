@@ -157,11 +157,13 @@ describe("explosion easing", () => {
 
 describe("auto-rotation", () => {
   it.each([
-    { compact: true, exploded: false, enabled: true, speed: 1.2 },
-    { compact: true, exploded: true, enabled: true, speed: 1.2 },
-    { compact: false, exploded: false, enabled: true, speed: 0.65 },
-    { compact: false, exploded: true, enabled: false, speed: 0.65 },
-  ])("compact $compact, exploded $exploded: turning $enabled", ({ compact, exploded, enabled, speed }) => {
-    expect(autoRotation(compact, exploded)).toEqual({ enabled, speed });
+    { compact: true, exploded: false, reduced: false, enabled: true, speed: 1.2 },
+    { compact: true, exploded: true, reduced: false, enabled: true, speed: 1.2 },
+    { compact: false, exploded: false, reduced: false, enabled: true, speed: 0.65 },
+    { compact: false, exploded: true, reduced: false, enabled: false, speed: 0.65 },
+    { compact: true, exploded: false, reduced: true, enabled: false, speed: 1.2 },
+    { compact: false, exploded: false, reduced: true, enabled: false, speed: 0.65 },
+  ])("compact $compact, exploded $exploded, reduced motion $reduced: turning $enabled", ({ compact, exploded, reduced, enabled, speed }) => {
+    expect(autoRotation(compact, exploded, reduced)).toEqual({ enabled, speed });
   });
 });

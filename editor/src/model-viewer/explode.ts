@@ -130,7 +130,10 @@ export function stepExplosion(plan: ExplosionPlan, exploded: boolean, seconds: n
   return moving;
 }
 
-/** Auto-rotation: always in the compact view, otherwise only while the model is assembled. */
-export function autoRotation(compact: boolean, exploded: boolean): { enabled: boolean; speed: number } {
-  return { enabled: compact || !exploded, speed: compact ? 1.2 : 0.65 };
+/**
+ * Auto-rotation: always in the compact view, otherwise only while the model is assembled; never
+ * for someone who has asked their system for reduced motion.
+ */
+export function autoRotation(compact: boolean, exploded: boolean, reducedMotion = false): { enabled: boolean; speed: number } {
+  return { enabled: !reducedMotion && (compact || !exploded), speed: compact ? 1.2 : 0.65 };
 }

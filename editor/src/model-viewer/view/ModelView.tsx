@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { Canvas, useFrame, useThree, type ThreeEvent } from "@react-three/fiber";
-import { Vector3, type Object3D } from "three";
+import { Spherical, Vector3, type Camera, type Object3D, type PerspectiveCamera } from "three";
 import { OrbitControls } from "three/examples/jsm/controls/OrbitControls.js";
 import { Layers, Maximize, MousePointer2, Rotate3d } from "lucide-react";
 import { autoRotation, planExplosion, stepExplosion } from "../explode";
@@ -24,7 +24,10 @@ export default function ModelView({ source, label, compact, className, onOpenFul
   const [exploded, setExploded] = useState(false);
   const [hovered, setHovered] = useState<HoveredPart | null>(null);
   const container = useRef<HTMLDivElement>(null);
+  const rig = useRef<Rig>({ controls: null, camera: null });
   const interactive = !compact && explodable && exploded;
+  const reducedMotion = usePrefersReducedMotion();
+  const visible = useOnScreen(container, status !== "failed");
 
   useEffect(() => {
     if (!interactive) setHovered(null);
@@ -37,7 +40,7 @@ export default function ModelView({ source, label, compact, className, onOpenFul
   }, []);
 
   if (status === "failed") return <ModelUnavailable className={className} compact={compact} />;
-  const rotation = autoRotation(compact, exploded);
+  const rotation = autoRotation(compact, exploded, reducedMotion);
 
   return (
     <div
@@ -48,17 +51,25 @@ export default function ModelView({ source, label, compact, className, onOpenFul
       aria-busy={status === "loading"}
       data-state={status}
       onPointerLeave={() => setHovered(null)}
+      tabIndex={compact ? undefined : 0}
+      aria-keyshortcuts={compact ? undefined : "ArrowLeft ArrowRight ArrowUp ArrowDown + -"}
+      onKeyDown={(event) => {
+        if (compact || event.target !== event.currentTarget) return;
+        if (turnWithKey(rig.current, event.key)) event.preventDefault();
+      }}
     >
       <Canvas
         className="model-viewer-canvas"
         dpr={[1, 1.5]}
+        // Out of sight (scrolled away in a long list), the view stops drawing.
+        frameloop={visible ? "always" : "never"}
         gl={{ antialias: true, alpha: true }}
         camera={{ position: [0, 0.7, 3.2], fov: 42, near: 0.01, far: 100 }}
       >
         <ambientLight intensity={0.9} />
         <directionalLight intensity={1.25} position={[3, 4, 5]} />
         <directionalLight intensity={0.45} position={[-4, 2, -3]} />
-        <ModelControls autoRotate={rotation.enabled} speed={rotation.speed} />
+        <ModelControls rig={rig} autoRotate={rotation.enabled} speed={rotation.speed} />
         <ModelAssetObject
           source={source}
           exploded={exploded}
@@ -109,25 +120,103 @@ export default function ModelView({ source, label, compact, className, onOpenFul
   );
 }
 
+const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
+
+function usePrefersReducedMotion(): boolean {
+  const [reduced, setReduced] = useState(() => typeof matchMedia === "function" && matchMedia(REDUCED_MOTION).matches);
+  useEffect(() => {
+    if (typeof matchMedia !== "function") return;
+    const query = matchMedia(REDUCED_MOTION);
+    const changed = () => setReduced(query.matches);
+    changed();
+    query.addEventListener("change", changed);
+    return () => query.removeEventListener("change", changed);
+  }, []);
+  return reduced;
+}
+
+function useOnScreen(element: { current: HTMLElement | null }, mounted: boolean): boolean {
+  const [visible, setVisible] = useState(true);
+  useEffect(() => {
+    const target = element.current;
+    if (!mounted || !target || typeof IntersectionObserver === "undefined") return;
+    const observer = new IntersectionObserver((entries) => setVisible(entries.some((entry) => entry.isIntersecting)));
+    observer.observe(target);
+    return () => observer.disconnect();
+  }, [element, mounted]);
+  return visible;
+}
+
+interface Rig {
+  controls: OrbitControls | null;
+  camera: Camera | null;
+}
+
+const KEY_TURN = Math.PI / 12;
+const MIN_DISTANCE = 0.8;
+const MAX_DISTANCE = 8;
+
+// The keyboard's way to do what dragging and scrolling do: arrows turn the model, + and - zoom.
+function turnWithKey({ controls, camera }: Rig, key: string): boolean {
+  if (!controls || !camera) return false;
+  const offset = camera.position.clone().sub(controls.target);
+  const around = new Spherical().setFromVector3(offset);
+  if (key === "ArrowLeft") around.theta -= KEY_TURN;
+  else if (key === "ArrowRight") around.theta += KEY_TURN;
+  else if (key === "ArrowUp") around.phi -= KEY_TURN;
+  else if (key === "ArrowDown") around.phi += KEY_TURN;
+  else if (key === "+" || key === "=") around.radius *= 0.85;
+  else if (key === "-" || key === "_") around.radius /= 0.85;
+  else return false;
+  around.phi = Math.min(Math.max(around.phi, 0.05), Math.PI - 0.05);
+  around.radius = Math.min(Math.max(around.radius, MIN_DISTANCE), MAX_DISTANCE);
+  camera.position.setFromSpherical(around).add(controls.target);
+  controls.update();
+  return true;
+}
+
 // Orbit controls around the origin: no panning, damped, 0.8 to 8 away, turning on its own when asked.
-function ModelControls({ autoRotate, speed }: { autoRotate: boolean; speed: number }) {
+function ModelControls({ rig, autoRotate, speed }: { rig: { current: Rig }; autoRotate: boolean; speed: number }) {
   const camera = useThree((state) => state.camera);
   const element = useThree((state) => state.gl.domElement);
-  const controls = useMemo(() => new OrbitControls(camera, element), [camera, element]);
+  const current = useRef<OrbitControls | null>(null);
+  const turning = useRef({ autoRotate, speed });
+  turning.current = { autoRotate, speed };
   useEffect(() => {
+    const controls = new OrbitControls(camera, element);
     controls.enablePan = false;
     controls.enableDamping = true;
-    controls.minDistance = 0.8;
-    controls.maxDistance = 8;
+    controls.minDistance = MIN_DISTANCE;
+    controls.maxDistance = MAX_DISTANCE;
     controls.target.set(0, 0, 0);
+    controls.autoRotate = turning.current.autoRotate;
+    controls.autoRotateSpeed = turning.current.speed;
     controls.update();
-    return () => controls.dispose();
-  }, [controls]);
+    current.current = controls;
+    rig.current.controls = controls;
+    rig.current.camera = camera;
+    return () => {
+      controls.dispose();
+      current.current = null;
+      rig.current.controls = null;
+      rig.current.camera = null;
+    };
+  }, [camera, element, rig]);
   useEffect(() => {
-    controls.autoRotate = autoRotate;
-    controls.autoRotateSpeed = speed;
-  }, [controls, autoRotate, speed]);
-  useFrame((_, delta) => controls.update(delta));
+    if (!current.current) return;
+    current.current.autoRotate = autoRotate;
+    current.current.autoRotateSpeed = speed;
+  }, [autoRotate, speed]);
+  // A view taller than wide (a phone, a narrow panel) widens its field so the model still fits
+  // across; the usual view keeps the vertical field of 42 degrees.
+  const aspect = useThree((state) => state.size.width / Math.max(state.size.height, 1));
+  useEffect(() => {
+    const perspective = camera as PerspectiveCamera;
+    if (!perspective.isPerspectiveCamera) return;
+    perspective.zoom = Math.min(1, Math.max(aspect, 0.3));
+    perspective.updateProjectionMatrix();
+  }, [camera, aspect]);
+  useFrame((_, delta) => current.current?.update(delta));
   return null;
 }
 
