@@ -9,6 +9,7 @@ import { explorerActions } from "../../explorer/actions";
 import { ContextMenuHost, openContextMenu } from "../../explorer/ui/ContextMenu";
 import { EmptyState } from "../../explorer/ui/EmptyState";
 import { useCardPicture } from "../../explorer/thumbnails";
+import { ModelAssetViewer } from "../../model-viewer";
 import { assetActions } from "../actions";
 import { assetUsage, effectiveFilter, kindFilters, MEDIA_ACCEPT, sizeText, usageText, usageTotal, type AssetUsage } from "../operations";
 import "../assets.css";
@@ -151,7 +152,9 @@ function Preview({ asset }: { asset: Asset }) {
   const fixed = KIND_PREVIEW[asset.kind];
   return (
     <div className="asset-preview" ref={setElement}>
-      {picture ? (
+      {asset.kind === "object" && source ? (
+        <ModelAssetViewer compact source={source} name={asset.name} className="asset-model-view" />
+      ) : picture ? (
         <img src={picture} alt="" loading="lazy" />
       ) : video ? (
         <video src={source} muted playsInline preload="metadata" aria-hidden="true" />
