@@ -73,7 +73,7 @@ export async function startPublishService(options = {}) {
   /** @type {Map<string, any>} */
   const tours = new Map(existsSync(toursFile) ? Object.entries(JSON.parse(readFileSync(toursFile, "utf8"))) : []);
   const log = [];
-  // Each fault: {route?: "status"|"create"|"tour"|"offline"|"check"|"upload"|"publish"|"page", kind: "500"|"drop"|"410"|"403"|"cors", times}
+  // Each fault: {route?: "status"|"create"|"tour"|"offline"|"check"|"upload"|"publish"|"page", kind: "500"|"drop"|"410"|"403"|"cors"|"echo", times}
   const faults = [];
   let base = "";
 
@@ -293,7 +293,14 @@ export async function startPublishService(options = {}) {
   }
 
   function servePage(req, res, pathname) {
-    const [slug, ...rest] = pathname.split("/").filter(Boolean);
+    let segments;
+    try {
+      segments = pathname.split("/").filter(Boolean).map(decodeURIComponent);
+    } catch {
+      res.writeHead(400).end();
+      return;
+    }
+    const [slug, ...rest] = segments;
     const tour = slug ? bySlug(slug) : undefined;
     if (!tour || tour.gone || tour.status !== "live") {
       res.writeHead(404, { "Content-Type": "text/plain; charset=utf-8" }).end("This tour is not online.");
@@ -355,6 +362,11 @@ export async function startPublishService(options = {}) {
       if (fault === "403") {
         req.resume();
         return fail(req, res, 403, "This project can no longer update that tour. You can publish it again under a new link.", "forbidden");
+      }
+      if (fault === "echo") {
+        // A careless service that quotes the request back in its error.
+        req.resume();
+        return fail(req, res, 400, `Bad request with ${req.headers.authorization ?? "no key"}`, "bad_request");
       }
       if (fault === "cors") {
         req.resume();

@@ -24,8 +24,13 @@ export class PublishError extends Error {
 
 export const isPublishError = (error: unknown): error is PublishError => error instanceof PublishError;
 
-/** Retried by the upload: the network, or the service failing on its side. */
-export const isTransient = (error: unknown): boolean => isPublishError(error) && (error.code === "offline" || (error.status ?? 0) >= 500);
+/**
+ * Retried by the upload: the network, or the service failing on its side. A request refused while
+ * the service still answers looks, from a page, just like a connection dropped halfway, so it is
+ * tried again too; a lasting refusal ends the upload with its own text.
+ */
+export const isTransient = (error: unknown): boolean =>
+  isPublishError(error) && (error.code === "offline" || error.code === "blocked" || (error.status ?? 0) >= 500);
 
 export interface ServiceLimits {
   maxFileBytes: number;
