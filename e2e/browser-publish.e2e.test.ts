@@ -252,8 +252,18 @@ describe("browser mode: publishing a tour", () => {
       await expect.poll(() => panel(page).innerText(), { timeout: 30_000 }).not.toContain("No internet connection.");
 
       // Published, then removed by the service: a warning, and a new link on request.
+      // The link is reserved, then the final call fails: the link waits to be finished.
       await page.getByLabel("These photos and files are mine, or I have permission to publish them online.").check();
+      service.faults.push({ route: "check", kind: "slow" }, { route: "publish", kind: "500" });
       await page.getByRole("button", { name: "Publish tour" }).click();
+      await expect.poll(() => panel(page).locator(".publish-progress-label").innerText().catch(() => ""), { timeout: 60_000 }).toMatch(/^Checking files (\d+) of \1\.\.\.$/);
+      await shot(page, `progress-${colorScheme}`);
+      await expect.poll(() => panel(page).getByRole("alert").innerText().catch(() => ""), { timeout: 60_000 }).toBe("The publishing service had a problem.");
+      expect(await heading(page)).toBe("Almost there: finish publishing");
+      expect(await panel(page).locator(".publish-progress").count()).toBe(0);
+      expect(await axeViolations(page)).toEqual([]);
+      await shot(page, `pending-${colorScheme}`);
+      await page.getByRole("button", { name: "Finish publishing" }).click();
       await expect.poll(() => toasts(page), { timeout: 60_000 }).toContain("Your tour is online");
       if (colorScheme === "light") {
         await page.getByRole("button", { name: /QR code/ }).click();

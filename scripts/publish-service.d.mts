@@ -1,6 +1,6 @@
 export interface ServiceFault {
   route?: "status" | "create" | "tour" | "offline" | "check" | "upload" | "publish" | "page";
-  kind: "500" | "drop" | "410" | "403" | "cors" | "echo";
+  kind: "500" | "drop" | "410" | "403" | "cors" | "echo" | "slow";
   times?: number;
 }
 

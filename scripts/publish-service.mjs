@@ -73,7 +73,7 @@ export async function startPublishService(options = {}) {
   /** @type {Map<string, any>} */
   const tours = new Map(existsSync(toursFile) ? Object.entries(JSON.parse(readFileSync(toursFile, "utf8"))) : []);
   const log = [];
-  // Each fault: {route?: "status"|"create"|"tour"|"offline"|"check"|"upload"|"publish"|"page", kind: "500"|"drop"|"410"|"403"|"cors"|"echo", times}
+  // Each fault: {route?: "status"|"create"|"tour"|"offline"|"check"|"upload"|"publish"|"page", kind: "500"|"drop"|"410"|"403"|"cors"|"echo"|"slow" (answers 2 s late), times}
   const faults = [];
   let base = "";
 
@@ -351,6 +351,7 @@ export async function startPublishService(options = {}) {
         req.socket.destroy();
         return;
       }
+      if (fault === "slow") await new Promise((resume) => setTimeout(resume, 2000));
       if (fault === "500") {
         req.resume();
         return fail(req, res, 500, "The publishing service had a problem.", "server_error");

@@ -2,6 +2,7 @@
 // the page's map from project id to record, so that a link survives a project that was never saved.
 import type { PublishRecord, TourProject } from "../../../model";
 import type { KeyValueStorage } from "../shell/preferences";
+import { tourAddress } from "./share";
 
 export const INSTALL_ID_KEY = "orbisk-install-id";
 export const PUBLISHED_TOURS_KEY = "orbisk-published-tours";
@@ -64,10 +65,13 @@ export function writePublishedTour(storage: KeyValueStorage | undefined, project
   }
 }
 
-/** The project's record for this service: the document's, else the stored one, else none. */
+/**
+ * The project's record for this service: the document's, else the stored one, else none. A record
+ * of another service, or whose address is not one of this service's tours, counts as none.
+ */
 export function currentRecord(project: Pick<TourProject, "id" | "publish">, storage: KeyValueStorage | undefined, service: string): PublishRecord | null {
   const own = asRecord(project.publish) ?? asRecord(readPublishedTours(storage)[project.id]);
-  return own && own.server === service ? own : null;
+  return own && own.server === service && tourAddress(own.url, service) !== null ? own : null;
 }
 
 /** The document carrying this record (or none), every other field kept. */

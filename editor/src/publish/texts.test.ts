@@ -87,6 +87,7 @@ describe("records", () => {
     expect(currentRecord({ id: "p1", publish: record }, storage, service)?.tourId).toBe("t1");
     expect(currentRecord({ id: "p1" }, storage, service)?.tourId).toBe("stored");
     expect(currentRecord({ id: "p1", publish: { ...record, server: "https://other.example" } }, storage, service)).toBeNull();
+    expect(currentRecord({ id: "p1", publish: { ...record, url: "https://evil.example/lobby/" } }, storage, service)).toBeNull();
     writePublishedTour(storage, "p1", null);
     expect(JSON.parse(storage.getItem(PUBLISHED_TOURS_KEY)!)).toEqual({});
     storage.setItem(PUBLISHED_TOURS_KEY, "{not json");
