@@ -224,6 +224,9 @@ describe("browser mode: publishing a tour", () => {
     await expect.poll(() => toasts(page), { timeout: 60_000 }).toContain("Tour updated - same link");
     expect(puts()).toEqual([]);
     expect((await fetch(address)).status).toBe(200);
+    await page.setViewportSize({ width: 375, height: 800 });
+    expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(375);
+    await shot(page, "live-375");
     expect(errors).toEqual([]);
   });
 
@@ -250,6 +253,16 @@ describe("browser mode: publishing a tour", () => {
       await shot(page, `no-connection-${colorScheme}`);
       await context.setOffline(false);
       await expect.poll(() => panel(page).innerText(), { timeout: 30_000 }).not.toContain("No internet connection.");
+
+      // A service that answers without letting this page read it is not "no internet".
+      service.faults.push({ route: "status", kind: "cors", times: 1 });
+      await context.setOffline(true);
+      await context.setOffline(false);
+      await expect.poll(() => panel(page).innerText(), { timeout: 30_000 }).toContain("Can't connect to the publishing service.");
+      expect(await panel(page).innerText()).not.toContain("No internet connection.");
+      await shot(page, `refused-${colorScheme}`);
+      await page.getByRole("button", { name: "Try again" }).click();
+      await expect.poll(() => panel(page).innerText(), { timeout: 30_000 }).not.toContain("Can't connect to the publishing service.");
 
       // Published, then removed by the service: a warning, and a new link on request.
       // The link is reserved, then the final call fails: the link waits to be finished.
