@@ -3,7 +3,7 @@
 // kept only as their hashes, a request log (never with the Authorization header), and faults the
 // tests switch on. Published tours are served at their addresses, /<slug>/.
 //
-//   node scripts/publish-service.mjs [--port 5720] [--data <folder>]
+//   node scripts/publish-service.mjs [--port 5720] [--data <folder>] [--max-file-mb 100] [--max-tour-mb 500]
 //
 // Build the editor against it with VITE_ORBISK_PUBLISH_SERVICE=http://127.0.0.1:5720 make build.
 import { createHash, randomBytes, randomUUID, timingSafeEqual } from "node:crypto";
@@ -418,7 +418,11 @@ if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) {
   };
   const port = Number(argument("--port") ?? process.env.PORT ?? 5720);
   const dataDir = argument("--data") ?? join(process.cwd(), "build", "publish-service");
-  const service = await startPublishService({ port, dataDir });
+  const megabytes = (name) => (argument(name) ? Number(argument(name)) * MIB : undefined);
+  const limits = Object.fromEntries(
+    Object.entries({ maxFileBytes: megabytes("--max-file-mb"), maxTourBytes: megabytes("--max-tour-mb") }).filter(([, value]) => value),
+  );
+  const service = await startPublishService({ port, dataDir, limits });
   console.log(`Local publishing service: ${service.url} (files in ${service.dataDir})`);
   console.log(`Build the editor against it: VITE_ORBISK_PUBLISH_SERVICE=${service.url} make build`);
 }

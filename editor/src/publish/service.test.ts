@@ -3,7 +3,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest
 import { startPublishService, type PublishService } from "../../../scripts/publish-service.mjs";
 import type { PublishRecord } from "../../../model";
 import { BLOCKED_TEXT, INSECURE_TEXT, OFFLINE_TEXT, PublishClient, PublishError } from "./client";
-import { blobSha256, defaultSleep, hashFiles, sendAndPublish, type PublishFile, type UploadStage } from "./upload";
+import { blobSha256, defaultSleep, hashFiles, WHOLE_HASH_BYTES, sendAndPublish, type PublishFile, type UploadStage } from "./upload";
 
 let service: PublishService;
 let client: PublishClient;
@@ -102,6 +102,14 @@ describe("the publishing client", () => {
 
 describe("the upload", () => {
   const limits = { maxFileBytes: 64 * 1024, maxTourBytes: 100 * 1024 };
+
+  it("hashes small files whole and large ones in chunks, to the same digest", async () => {
+    const { createHash } = await import("node:crypto");
+    for (const size of [0, 1000, WHOLE_HASH_BYTES + 12345]) {
+      const bytes = new Uint8Array(size).map((_, i) => (i * 31) & 255);
+      expect(await blobSha256(new Blob([bytes]))).toBe(createHash("sha256").update(bytes).digest("hex"));
+    }
+  });
 
   it("stops before sending anything when a file or the tour is too large", async () => {
     const before = service.log.length;

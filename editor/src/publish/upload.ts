@@ -45,8 +45,14 @@ export function tourTooLargeText(total: number, limit: number): string {
 
 const hex = (bytes: Uint8Array) => Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
 
-/** The lower-case hex SHA-256 of a blob, read in chunks so only one chunk is held at a time. */
+// Files up to this size are hashed whole by the browser's native digest; larger ones in chunks.
+export const WHOLE_HASH_BYTES = 16 * MIB;
+
+/** The lower-case hex SHA-256 of a blob; a large one is read in chunks so only one chunk is held at a time. */
 export async function blobSha256(blob: Blob): Promise<string> {
+  if (blob.size <= WHOLE_HASH_BYTES && globalThis.crypto?.subtle) {
+    return hex(new Uint8Array(await crypto.subtle.digest("SHA-256", await blob.arrayBuffer())));
+  }
   const hash = sha256.create();
   const reader = blob.stream().getReader();
   for (;;) {
