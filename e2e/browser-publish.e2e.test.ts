@@ -150,6 +150,9 @@ describe("browser mode: publishing a tour", () => {
     const ownerKey = stored["project-harbour"].ownerKey as string;
     expect(ownerKey.length).toBeGreaterThan(20);
     expect(await panel(page).innerHTML()).not.toContain(ownerKey);
+    const publishedPage = await (await fetch(address)).text();
+    expect(publishedPage).not.toContain(ownerKey);
+    expect(publishedPage).not.toContain('"publish"');
     expect(await axeViolations(page)).toEqual([]);
     await shot(page, "live-dark");
 
