@@ -254,7 +254,10 @@ describe("browser mode: publishing a tour", () => {
       await expect.poll(() => panel(page).innerText()).toContain("No internet connection.");
       expect(await axeViolations(page)).toEqual([]);
       await shot(page, `no-connection-${colorScheme}`);
+      const back = service.log.length;
       await context.setOffline(false);
+      // Back online the panel asks again; the next fault is for a later question.
+      await expect.poll(() => service.log.slice(back).some((e) => e.route === "status" && e.status === 200), { timeout: 30_000 }).toBe(true);
       await expect.poll(() => panel(page).innerText(), { timeout: 30_000 }).not.toContain("No internet connection.");
 
       // A service that answers without letting this page read it is not "no internet".
@@ -270,10 +273,11 @@ describe("browser mode: publishing a tour", () => {
       // Published, then removed by the service: a warning, and a new link on request.
       // The link is reserved, then the final call fails: the link waits to be finished.
       await page.getByLabel("These photos and files are mine, or I have permission to publish them online.").check();
-      service.faults.push({ route: "check", kind: "slow" }, { route: "publish", kind: "500" });
+      service.faults.push({ route: "check", kind: "hold" }, { route: "publish", kind: "500" });
       await page.getByRole("button", { name: "Publish tour" }).click();
       await expect.poll(() => panel(page).locator(".publish-progress-label").innerText().catch(() => ""), { timeout: 60_000 }).toMatch(/^Checking files (\d+) of \1\.\.\.$/);
       await shot(page, `progress-${colorScheme}`);
+      service.release();
       await expect.poll(() => panel(page).getByRole("alert").innerText().catch(() => ""), { timeout: 60_000 }).toBe("The publishing service had a problem.");
       expect(await heading(page)).toBe("Almost there: finish publishing");
       expect(await panel(page).locator(".publish-progress").count()).toBe(0);

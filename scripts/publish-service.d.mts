@@ -1,6 +1,6 @@
 export interface ServiceFault {
   route?: "status" | "create" | "tour" | "offline" | "check" | "upload" | "publish" | "page";
-  kind: "500" | "drop" | "410" | "403" | "cors" | "echo" | "slow";
+  kind: "500" | "drop" | "410" | "403" | "cors" | "echo" | "hold";
   times?: number;
 }
 
@@ -20,6 +20,8 @@ export interface PublishService {
   faults: ServiceFault[];
   tours: Map<string, { tourId: string; slug: string; url: string; status: string; files: { path: string; sha256: string; size: number }[]; installId: string; title: string }>;
   setStatus(publishing: boolean, message?: string): void;
+  /** Lets every request held by a "hold" fault go on. */
+  release(): void;
   markGone(tourId: string): void;
   close(): Promise<void>;
 }

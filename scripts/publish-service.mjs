@@ -73,8 +73,9 @@ export async function startPublishService(options = {}) {
   /** @type {Map<string, any>} */
   const tours = new Map(existsSync(toursFile) ? Object.entries(JSON.parse(readFileSync(toursFile, "utf8"))) : []);
   const log = [];
-  // Each fault: {route?: "status"|"create"|"tour"|"offline"|"check"|"upload"|"publish"|"page", kind: "500"|"drop"|"410"|"403"|"cors"|"echo"|"slow" (answers 2 s late), times}
+  // Each fault: {route?: "status"|"create"|"tour"|"offline"|"check"|"upload"|"publish"|"page", kind: "500"|"drop"|"410"|"403"|"cors"|"echo"|"hold" (answers once released), times}
   const faults = [];
+  const held = [];
   let base = "";
 
   const persist = () => writeFileSync(toursFile, JSON.stringify(Object.fromEntries(tours), null, 2));
@@ -351,7 +352,7 @@ export async function startPublishService(options = {}) {
         req.socket.destroy();
         return;
       }
-      if (fault === "slow") await new Promise((resume) => setTimeout(resume, 2000));
+      if (fault === "hold") await new Promise((resume) => held.push(resume));
       if (fault === "500") {
         req.resume();
         return fail(req, res, 500, "The publishing service had a problem.", "server_error");
@@ -396,6 +397,10 @@ export async function startPublishService(options = {}) {
       status.publishing = publishing;
       status.message = message;
     },
+    /** Lets every held request go on. */
+    release() {
+      for (const resume of held.splice(0)) resume();
+    },
     markGone(tourId) {
       const tour = tours.get(tourId);
       if (tour) {
@@ -405,6 +410,7 @@ export async function startPublishService(options = {}) {
     },
     close: () =>
       new Promise((done) => {
+        for (const resume of held.splice(0)) resume();
         server.closeAllConnections?.();
         server.close(() => done());
       }),
