@@ -81,6 +81,15 @@ export function PublishPanel() {
   const ids = useId();
 
   useEffect(() => controller.attach(), [controller]);
+  // Another project opened: its own name is the starting link name.
+  const projectId = project.id;
+  const projectName = project.name;
+  const shownFor = useRef(projectId);
+  useEffect(() => {
+    if (shownFor.current === projectId) return;
+    shownFor.current = projectId;
+    setTyped(initialLinkName(projectName));
+  }, [projectId, projectName]);
   useEffect(() => () => void (copiedTimer.current && clearTimeout(copiedTimer.current)), []);
 
   const name = normaliseLinkName(typed);
