@@ -91,8 +91,9 @@ export function thumbnailAsset(project: TourProject, scene: Scene): Asset | unde
   return asset.objectUrl || asset.dataUrl ? asset : undefined;
 }
 
-export function assetSource(asset: Asset): string | undefined {
-  return asset.objectUrl || asset.dataUrl || undefined;
+/** What the page shows an asset from. */
+export function assetSource(asset: Asset | undefined): string | undefined {
+  return asset?.objectUrl || asset?.dataUrl || undefined;
 }
 
 export function initials(name: string): string {

@@ -1,6 +1,6 @@
 import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import type { Floorplan, TourProject } from "../../../model";
-import { assetSource } from "../settings/importFile";
+import { assetSource } from "../explorer/queries";
 import { angleTo, pinConnections, pinNumber, wrapHeading, type Edge, type PinFields } from "./operations";
 
 const DRAG_START_PX = 6;

@@ -1,7 +1,7 @@
 import { House } from "lucide-react";
 import { useLayoutEffect, useRef, useState } from "react";
 import { effectiveAreas, sceneAreaId, type TourProject } from "../../../model";
-import { assetSource } from "../settings/importFile";
+import { assetSource } from "../explorer/queries";
 import { edgeOffset, routeEdge, type Box, type Edge } from "./operations";
 
 // Six colours cycle over the areas; an edge takes the colour of its source scene's area.

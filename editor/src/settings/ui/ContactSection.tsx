@@ -1,7 +1,7 @@
 import { Check, CircleAlert, FileText, Globe, Home, Images, Mail, MapPin, MessageCircle, Phone, Plus, Upload, type LucideIcon } from "lucide-react";
 import { useRef } from "react";
 import { defaultContact, type Contact, type TourProject } from "../../../../model";
-import { assetSource } from "../importFile";
+import { assetSource } from "../../explorer/queries";
 import { CONTACT_FIELDS, contactFieldState, isPdfAsset, toggledGallery, visitorContactButtons, visitorsSeeText } from "../operations";
 import { DEFAULT_ACCENT } from "../tables";
 import { RadioRow, Select, SettingRow, SwitchRow, TextField } from "./controls";

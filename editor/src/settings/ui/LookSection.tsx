@@ -1,5 +1,5 @@
 import { defaultViewer, effectiveStartScene, type TourProject } from "../../../../model";
-import { assetSource } from "../importFile";
+import { assetSource } from "../../explorer/queries";
 import { previewButtonDots } from "../operations";
 import { DEFAULT_ACCENT, FONT_STYLES, fontStack } from "../tables";
 import { RadioRow, Select, SettingRow, SwitchRow } from "./controls";

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { isVideoPanorama, type TourProject } from "../../../../model";
-import { assetSource } from "../importFile";
+import { assetSource } from "../../explorer/queries";
 import { guidedTourPlayable, isPlanetStyle, welcomePreviewValues } from "../operations";
 import { planetPicture } from "../planet";
 import { WELCOME_LAYOUTS, WELCOME_STYLES, welcomeStyle } from "../tables";
