@@ -79,6 +79,8 @@ beforeAll(async () => {
   const project: TourProject = createSampleProject();
   project.id = `media-chrome-${Date.now()}`;
   project.name = "Media check";
+  // The sample opens with a welcome page; these checks start in the tour itself.
+  project.welcomePage = { ...project.welcomePage, enabled: false };
   const assets = [
     asset("asset-panorama-a", "a.jpg", "panorama", "image/jpeg"),
     asset("asset-pdf", "prices.pdf", "document", "application/pdf"),
