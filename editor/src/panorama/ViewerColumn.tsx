@@ -12,20 +12,29 @@ import {
   Info,
   Landmark,
   LoaderCircle,
+  Map as MapIcon,
   Maximize,
   Minimize,
+  MonitorPlay,
+  MousePointerClick,
   Music,
   Route,
   Type,
   Video,
+  X,
 } from "lucide-react";
-import { validateProject, type MediaHotspotType, type TourProject } from "../../../model";
-import { useEditor, useServices } from "../shell/EditorContext";
+import { roundedView, validateProject, type MediaHotspotType, type TourProject } from "../../../model";
+import { useEditor, useObservable, useServices } from "../shell/EditorContext";
+import { isTypingTarget } from "../shell/keyboard";
+import { exportControllerFor } from "../export/controller";
+import { OverviewMap } from "../explorer/ui/OverviewMap";
+import { addCurrentViewStop } from "../guided/actions";
+import { changeQuiz } from "../training/actions";
+import { applyQuizPick, PICK_BANNERS, pickedQuestion, pickHotspot, pickMarks, pickMessage, quizPickFor, type QuizPick } from "../training/quizPick";
 import { plural } from "../shell/words";
 import { isPendingPlacement, type PlainPlacementKind } from "../hotspots/operations";
 import {
   abandonedObjectUrl,
-  addGuidedTourStop,
   moveHotspot,
   placementCancelled,
   placePendingHotspot,
@@ -94,6 +103,13 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
   const messages = useMemo(() => validateProject(project), [project]);
   const panorama = project.assets.find((asset) => asset.id === scene.panoramaAssetId);
   const placement = isPendingPlacement(pending) ? pending : null;
+  const busy = useEditor((state) => state.busy);
+  const [mapOpen, setMapOpen] = useState(false);
+  const picks = quizPickFor(store);
+  const quizPick = useObservable(picks);
+  const picking = quizPick && quizPick.sceneId === scene.id && !placement ? quizPick : null;
+  const existingSteps = picking?.role === "sequence" ? (pickedQuestion(project, picking)?.sequenceHotspotIds?.length ?? 0) : 0;
+  const marks = useMemo(() => (picking ? pickMarks(picking, existingSteps) : undefined), [picking, existingSteps]);
 
   // However a media placement ends unplaced (Cancel, Escape, another scene, undo), its object
   // URL is released.
@@ -137,9 +153,20 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
             onMove={(id, yaw, pitch) => store.run(moveHotspot, { id, yaw, pitch })}
             onPolygon={(id, corners) => store.run(updatePolygon, { id, corners })}
             onPlace={placement ? (yaw, pitch) => store.run(placePendingHotspot, { yaw, pitch }) : undefined}
+            onPick={
+              picking
+                ? (hotspot) => {
+                    const next = pickHotspot(picking, hotspot.id);
+                    if (next.role === "read") finishQuizPick(services, next);
+                    else picks.set(next);
+                  }
+                : undefined
+            }
+            pickMarks={marks}
           />
         </Suspense>
         {arrivalPick && <ArrivalPickBanner />}
+        {picking && <QuizPickBanner pick={picking} />}
         {banner && (
           <div className="hotspot-placement-banner" role="status">
             <Crosshair size={16} aria-hidden="true" />
@@ -150,12 +177,24 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
           </div>
         )}
         <div className="viewer-overlay-actions">
+          {services.desktop && (
+            <button
+              type="button"
+              className="icon-button overlay-button"
+              title="Preview the tour in your browser - including its VR mode"
+              aria-label="Preview the tour in your browser"
+              disabled={busy}
+              onClick={() => void exportControllerFor(services).preview()}
+            >
+              <MonitorPlay size={17} aria-hidden="true" />
+            </button>
+          )}
           <button
             type="button"
             className="icon-button overlay-button"
             title="Add this view to the guided tour - a stop that turns to exactly this view"
             aria-label="Add this view to the guided tour"
-            onClick={() => store.run(addGuidedTourStop, {})}
+            onClick={() => store.run(addCurrentViewStop, { sceneId: scene.id, pose: roundedView(store.getState().cameraPose) })}
           >
             <Route size={17} aria-hidden="true" />
           </button>
@@ -177,7 +216,30 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
           >
             {fullscreen.active ? <Minimize size={17} aria-hidden="true" /> : <Maximize size={17} aria-hidden="true" />}
           </button>
+          <button
+            type="button"
+            className="icon-button overlay-button"
+            title={mapOpen ? "Hide tour map" : "Show tour map"}
+            aria-label={mapOpen ? "Hide tour map" : "Show tour map"}
+            aria-expanded={mapOpen}
+            onClick={() => setMapOpen(!mapOpen)}
+          >
+            {mapOpen ? <X size={17} aria-hidden="true" /> : <MapIcon size={17} aria-hidden="true" />}
+          </button>
         </div>
+        {mapOpen && (
+          <div className="viewer-map-panel" role="dialog" aria-label="Tour map">
+            <h3>Tour map</h3>
+            <OverviewMap
+              project={project}
+              activeSceneId={scene.id}
+              onSelect={(id) => {
+                store.selectScene(id);
+                setMapOpen(false);
+              }}
+            />
+          </div>
+        )}
       </div>
       <section className="hotspot-palette" aria-label="Add hotspot">
         <h3>Add hotspot</h3>
@@ -293,6 +355,67 @@ function ArrivalPickBanner() {
         Use this view
       </button>
       <button type="button" className="button small" onClick={() => finish(false)}>
+        Cancel
+      </button>
+    </div>
+  );
+}
+
+// Writes what was picked to the question in one step and goes back to the quiz editor.
+function finishQuizPick(services: ReturnType<typeof useServices>, pick: QuizPick) {
+  const { store, notifier } = services;
+  quizPickFor(store).set(null);
+  const project = store.getState().project;
+  if (!pickedQuestion(project, pick)) {
+    notifier.notify("The question was removed, so nothing was picked", "danger");
+    return;
+  }
+  if (pick.picked.length > 0) {
+    const written = applyQuizPick(project, pick);
+    if (written) store.run(changeQuiz, { change: () => written, message: pickMessage(pick) });
+  }
+  store.showWorkspace("settings");
+}
+
+function QuizPickBanner({ pick }: { pick: QuizPick }) {
+  const services = useServices();
+  const { store, notifier } = services;
+  const picks = quizPickFor(store);
+  const questionThere = useEditor((state) => !!pickedQuestion(state.project, pick));
+  const cancel = () => {
+    picks.set(null);
+    notifier.notify("Picking cancelled", "default");
+  };
+  // The question went away meanwhile (undo, another window of the same page): the pick ends.
+  useEffect(() => {
+    if (questionThere) return;
+    picks.set(null);
+    notifier.notify("The question was removed, so nothing was picked", "danger");
+  }, [questionThere, picks, notifier]);
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      if (isTypingTarget(event.target as Element | null)) return;
+      event.preventDefault();
+      cancel();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  });
+  const count = pick.picked.length;
+  return (
+    <div className="hotspot-placement-banner quiz-pick-banner" role="status">
+      <MousePointerClick size={16} aria-hidden="true" />
+      <span>
+        {PICK_BANNERS[pick.role]} (question {pick.at + 1})
+        {pick.role !== "read" && <span className="quiz-pick-count"> - {count} picked</span>}
+      </span>
+      {pick.role !== "read" && (
+        <button type="button" className="button small primary" onClick={() => finishQuizPick(services, pick)}>
+          Done
+        </button>
+      )}
+      <button type="button" className="button small" onClick={cancel}>
         Cancel
       </button>
     </div>

@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { createSampleProject, type Hotspot, type TourProject } from "../../../model";
+import { createSampleProject, roundedView, type Hotspot, type TourProject } from "../../../model";
 import { SELECTION_REPAIRS } from "../registry";
 import { EditorStore } from "../shell/store";
 import { deleteSelectedHotspot, setArrivalView, startArrivalPick } from "../hotspots/actions";
-import { abandonedObjectUrl, addGuidedTourStop, placementCancelled, placePendingHotspot, setStartingView, startMediaPlacement } from "./actions";
+import { addCurrentViewStop } from "../guided/actions";
+import { abandonedObjectUrl, placementCancelled, placePendingHotspot, setStartingView, startMediaPlacement } from "./actions";
 import { validationTarget } from "./validationTargets";
 
 function twoScenes(): TourProject {
@@ -45,11 +46,11 @@ describe("capturing views", () => {
     expect(messages).toEqual(["Saved the starting view for Hall"]);
   });
 
-  it("adds a guided-tour stop with one toast", () => {
+  it("adds the view as a guided-tour stop with one toast, as the view's button does", () => {
     const { store, messages } = makeStore();
-    store.setCameraPose({ yaw: 30.4, pitch: 5, fov: 70 });
-    store.run(addGuidedTourStop, { id: "stop-1" });
-    expect(store.getState().project.guidedTour?.stops).toEqual([{ id: "stop-1", sceneId: "a", view: { yaw: 30, pitch: 5, fov: 70 }, durationSeconds: 8 }]);
+    store.setCameraPose({ yaw: 30.4, pitch: Number.NaN, fov: 70 });
+    store.run(addCurrentViewStop, { sceneId: "a", pose: roundedView(store.getState().cameraPose) });
+    expect(store.getState().project.guidedTour?.stops).toEqual([{ id: expect.stringMatching(/^stop-/), sceneId: "a", view: { yaw: 30, pitch: 0, fov: 70 }, durationSeconds: 8 }]);
     expect(messages).toEqual(["Added stop 1 to the guided tour - captions and order are in Settings > Guided tour"]);
   });
 });

@@ -99,21 +99,6 @@ export const setStartingView: EditorAction = {
   },
 };
 
-export const addGuidedTourStop: EditorAction<{ id?: string }> = {
-  name: "panorama.addGuidedTourStop",
-  label: "Add this view to the guided tour",
-  perform: (state, { id }) => {
-    const scene = activeScene(state);
-    if (!scene) return null;
-    const tour = state.project.guidedTour ?? { enabled: false, stops: [], autoStart: false, loop: false, idleRestartSeconds: 0 };
-    const stop = { id: id ?? makeId("stop"), sceneId: scene.id, view: roundedView(state.cameraPose), durationSeconds: 8 };
-    const count = tour.stops.length + 1;
-    const project = { ...state.project, guidedTour: { ...tour, stops: [...tour.stops, stop] } };
-    // One toast that says both what happened and where to go on.
-    return { project, history: PUSH, toast: toast(`Added stop ${count} to the guided tour - captions and order are in Settings > Guided tour`) };
-  },
-};
-
 // A media placement that ends without its asset entering the document leaves an object URL
 // nobody will use; the caller releases it.
 export function abandonedObjectUrl(before: unknown, after: unknown, project: TourProject): string | null {

@@ -11,13 +11,16 @@ interface MarkerProps {
   anchorRef: (element: HTMLElement | null) => void;
   onPointerDown: (event: ReactPointerEvent) => void;
   onClick: () => void;
+  onHover?: (inside: boolean) => void;
+  /** Shown on the hotspot while hotspots are being picked (a step number or a word). */
+  pickMark?: string;
 }
 
 function classes(...names: (string | false | undefined)[]): string {
   return names.filter(Boolean).join(" ");
 }
 
-export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerDown, onClick }: MarkerProps) {
+export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerDown, onClick, onHover, pickMark }: MarkerProps) {
   const form = markerForm(hotspot);
   const color = hotspotColor(hotspot);
   const size = markerSize(hotspot);
@@ -35,8 +38,12 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
       event.stopPropagation();
       onClick();
     },
+    onPointerEnter: () => onHover?.(true),
+    onPointerLeave: () => onHover?.(false),
     "data-hotspot-id": hotspot.id,
   };
+  const mark = pickMark ? <span className="viewer-pick-mark" aria-hidden="true">{pickMark}</span> : null;
+  const picked = pickMark ? "picked" : undefined;
   const opacity = hotspot.opacity !== undefined ? { opacity: hotspot.opacity } : {};
 
   if (form === "wall-text") {
@@ -53,13 +60,14 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
     return (
       <button
         {...common}
-        className={classes("viewer-anchor viewer-wall-text", selected && "selected", hotspot.textBackground && "boxed", hotspot.textWeight === "regular" && "regular")}
+        className={classes("viewer-anchor viewer-plane viewer-wall-text", selected && "selected", picked, hotspot.textBackground && "boxed", hotspot.textWeight === "regular" && "regular")}
         style={style}
       >
         {/* Named by its own words, so what is read out matches what is seen. */}
         <span className="visually-hidden">Text: </span>
         <strong>{hotspot.text}</strong>
         {hotspot.subtitle && <small>{hotspot.subtitle}</small>}
+        {mark}
       </button>
     );
   }
@@ -70,7 +78,7 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
     return (
       <button
         {...common}
-        className={classes("viewer-anchor viewer-landmark", hotspot.pulse && "pulse", selected && "selected")}
+        className={classes("viewer-anchor viewer-landmark", hotspot.pulse && "pulse", selected && "selected", picked)}
         style={{ ...opacity, "--pole-height": `${pole}px` } as unknown as CSSProperties}
       >
         <span className="visually-hidden">Landmark: </span>
@@ -83,6 +91,7 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
         </span>
         <span className="viewer-landmark-pole" />
         <span className="viewer-landmark-pin" />
+        {mark}
       </button>
     );
   }
@@ -90,10 +99,10 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
     const word = form === "floor-ring" ? "Move to" : "Go to";
     const className =
       form === "floor-arrow"
-        ? classes("viewer-anchor viewer-hotspot-floor-arrow", hotspot.pulse && "pulse", selected && "selected")
+        ? classes("viewer-anchor viewer-plane viewer-hotspot-floor-arrow", hotspot.pulse && "pulse", selected && "selected", picked)
         : form === "pointer"
-          ? classes("viewer-anchor viewer-hotspot-pointer", `label-${mode}`, selected && "selected")
-          : classes("viewer-anchor viewer-hotspot-floor", selected && "selected");
+          ? classes("viewer-anchor viewer-hotspot-pointer", `label-${mode}`, selected && "selected", picked)
+          : classes("viewer-anchor viewer-plane viewer-hotspot-floor", selected && "selected", picked);
     const factor = form === "pointer" ? 2.1 : 1.4;
     const ink = form === "floor-ring" ? color : hotspot.iconColor || "#ffffff";
     return (
@@ -110,7 +119,8 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
             ))}
           </svg>
         ) : (
-          <svg viewBox="0 0 100 124" aria-hidden="true" style={{ transform: `rotate(${hotspot.arrowDirection ?? 0}deg)` }}>
+          // Lies on the floor already turned by its arrow direction (the view lays it there).
+          <svg viewBox="0 0 100 124" aria-hidden="true">
             {["M17 99 50 66 l33 33", "M17 46 50 13 l33 33"].map((d) => (
               <g key={d}>
                 <path d={d} fill="none" stroke="#ffffff" strokeWidth="18" strokeLinecap="round" strokeLinejoin="round" />
@@ -119,7 +129,8 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
             ))}
           </svg>
         )}
-        {hotspot.label && form !== "floor-ring" && <span className="viewer-hotspot-label">{hotspot.label}</span>}
+        {hotspot.label && form === "pointer" && <span className="viewer-hotspot-label">{hotspot.label}</span>}
+        {mark}
       </button>
     );
   }
@@ -135,6 +146,7 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
         hotspot.pulse && hotspot.pulseStyle === "ripple" && "pulse-ripple",
         hotspot.markerShape && hotspot.markerShape !== "circle" && `shape-${hotspot.markerShape}`,
         selected && "selected",
+        picked,
       )}
       style={opacity}
       aria-label={`${short}: ${hotspot.label}`}
@@ -148,6 +160,7 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
           {hotspot.label}
         </span>
       )}
+      {mark}
     </button>
   );
 }
