@@ -42,7 +42,14 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
     onPointerLeave: () => onHover?.(false),
     "data-hotspot-id": hotspot.id,
   };
-  const mark = pickMark ? <span className="viewer-pick-mark" aria-hidden="true">{pickMark}</span> : null;
+  const mark = pickMark ? (
+    <>
+      {" "}
+      <span className="viewer-pick-mark">{pickMark}</span>
+    </>
+  ) : null;
+  // A picked hotspot's mark is part of what is seen, so it is part of the name too.
+  const named = (name: string) => (pickMark ? `${name} ${pickMark}` : name);
   const picked = pickMark ? "picked" : undefined;
   const opacity = hotspot.opacity !== undefined ? { opacity: hotspot.opacity } : {};
 
@@ -106,7 +113,7 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
     const factor = form === "pointer" ? 2.1 : 1.4;
     const ink = form === "floor-ring" ? color : hotspot.iconColor || "#ffffff";
     return (
-      <button {...common} className={className} style={{ ...opacity, width: Math.round(size * factor), color: ink }} aria-label={`${word}: ${hotspot.label}`}>
+      <button {...common} className={className} style={{ ...opacity, width: Math.round(size * factor), color: ink }} aria-label={named(`${word}: ${hotspot.label}`)}>
         {form === "floor-ring" ? (
           <svg viewBox="0 0 40 40" aria-hidden="true">
             <circle cx="20" cy="20" r="16" fill="none" stroke="currentColor" strokeWidth="4" />
@@ -149,7 +156,7 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
         picked,
       )}
       style={opacity}
-      aria-label={`${short}: ${hotspot.label}`}
+      aria-label={named(`${short}: ${hotspot.label}`)}
     >
       <span className="viewer-hotspot-disc" style={{ width: size, height: size, background: color, color: contrastInk(color) }}>
         {face(Math.round(size / 2))}
@@ -157,6 +164,8 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
       {mode !== "hidden" && (
         <span className="viewer-hotspot-label">
           {mode !== "tag" && <small aria-hidden="true">{short}</small>}
+          {/* A space between the two words, so what is seen reads as the name that is heard. */}
+          {mode !== "tag" && " "}
           {hotspot.label}
         </span>
       )}
