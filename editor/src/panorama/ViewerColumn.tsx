@@ -1,6 +1,6 @@
 // The Scenes workspace's centre column for the active scene: the panorama view with its
 // banners and overlay buttons, the "Add hotspot" palette and the validation list.
-import { lazy, Suspense, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { lazy, Suspense, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   Box,
   ChevronsUp,
@@ -100,7 +100,10 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
   const [mediaType, setMediaType] = useState<MediaHotspotType>("image");
   const stageShell = useRef<HTMLDivElement>(null);
   const fullscreen = useFullscreen(stageShell);
-  const messages = useMemo(() => validateProject(project), [project]);
+  // The list follows the document a moment behind, so checking a large project never holds up
+  // the frame that shows an edit.
+  const checked = useDeferredValue(project);
+  const messages = useMemo(() => validateProject(checked), [checked]);
   const panorama = project.assets.find((asset) => asset.id === scene.panoramaAssetId);
   const placement = isPendingPlacement(pending) ? pending : null;
   const busy = useEditor((state) => state.busy);
@@ -279,7 +282,7 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
           }}
         />
       </section>
-      {messages.length > 0 && <ValidationPanel project={project} messages={messages} />}
+      {messages.length > 0 && <ValidationPanel project={checked} messages={messages} />}
     </section>
   );
 }

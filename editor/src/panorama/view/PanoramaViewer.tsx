@@ -1,7 +1,7 @@
 // The interactive 360-degree view of one scene: the panorama on the inside of a sphere, the
 // hotspots drawn over it, look-around by dragging, placing by clicking, dragging hotspots and
 // highlight corners. Loaded on demand so the editor starts without three.js.
-import { useEffect, useMemo, useRef, useState, type MutableRefObject, type PointerEvent as ReactPointerEvent } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MutableRefObject, type PointerEvent as ReactPointerEvent } from "react";
 import { Canvas, useFrame, useThree } from "@react-three/fiber";
 import {
   CanvasTexture,
@@ -93,6 +93,8 @@ interface Rig {
   anchors: Map<string, AnchorEntry>;
   sizes: ResizeObserver | null;
   invalidate: (() => void) | null;
+  /** Places the drawn elements for the camera as it is, without drawing a new frame. */
+  place: (() => void) | null;
 }
 
 const CLICK_SLOP = 4;
@@ -100,7 +102,7 @@ const LOOK = 0.1;
 
 export default function PanoramaViewer(props: PanoramaViewerProps) {
   const { scene, panorama, selectedHotspotId, onPlace, onPick } = props;
-  const rig = useRef<Rig>({ camera: null, controls: null, element: null, anchors: new Map(), sizes: null, invalidate: null });
+  const rig = useRef<Rig>({ camera: null, controls: null, element: null, anchors: new Map(), sizes: null, invalidate: null, place: null });
   const [hoveredId, setHoveredId] = useState<string | null>(null);
   const [drag, setDrag] = useState<Drag | null>(null);
   const dragRef = useRef<Drag | null>(null);
@@ -294,22 +296,35 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
         element.dataset.anchor = key;
         element.style.visibility = "hidden";
         if (anchor.placement.kind === "plane") observeSize(rig.current, element);
-        rig.current.invalidate?.();
+        rig.current.place?.();
       };
       refCallbacks.current.set(key, callback);
     }
     return callback;
   };
-  useEffect(() => {
+  // Hotspots that moved or changed form are placed again at once; the panorama itself needs no
+  // new frame for that (a label typed, a hotspot dragged).
+  useLayoutEffect(() => {
+    let changed = false;
     for (const [key, entry] of rig.current.anchors) {
       const anchor = anchorByKey.get(key);
       if (!anchor) continue;
+      // An element is placed again only when where or how it sits changed.
+      const moved =
+        entry.direction.yaw !== anchor.direction.yaw ||
+        entry.direction.pitch !== anchor.direction.pitch ||
+        entry.lift !== anchor.lift ||
+        JSON.stringify(entry.placement) !== JSON.stringify(anchor.placement);
       entry.direction = anchor.direction;
       entry.lift = anchor.lift;
-      entry.shown = undefined;
+      if (moved) {
+        entry.shown = undefined;
+        changed = true;
+      }
       if (entry.placement.kind !== "plane" && anchor.placement.kind === "plane" && entry.element) observeSize(rig.current, entry.element);
       entry.placement = anchor.placement;
     }
+    if (changed) rig.current.place?.();
   }, [anchorByKey]);
   useEffect(() => () => rig.current.sizes?.disconnect(), []);
 
@@ -343,7 +358,7 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
           gl={{ antialias: false, powerPreference: "high-performance", preserveDrawingBuffer: true }}
           camera={{ fov: scene.initialView?.fov ?? 75, near: 0.01, far: 100, position: [0, 0, LOOK] }}
         >
-          <ViewRig rig={rig} scene={scene} focusRequest={props.focusRequest} onPose={props.onPose} anchorsVersion={anchors} />
+          <ViewRig rig={rig} scene={scene} focusRequest={props.focusRequest} onPose={props.onPose} />
           <mesh scale={[-1, 1, 1]} renderOrder={0}>
             <sphereGeometry args={[PANORAMA_RADIUS, 96, 48]} />
             <meshBasicMaterial map={texture} side={DoubleSide} color={texture ? "#ffffff" : "#1f2933"} />
@@ -453,7 +468,7 @@ function observeSize(rig: Rig, element: HTMLElement) {
       entry.size = { width: target.offsetWidth, height: target.offsetHeight };
       entry.shown = undefined;
     }
-    rig.invalidate?.();
+    rig.place?.();
   });
   rig.sizes.observe(element);
 }
@@ -464,10 +479,8 @@ function ViewRig({
   scene,
   focusRequest,
   onPose,
-  anchorsVersion,
 }: {
   rig: MutableRefObject<Rig>;
-  anchorsVersion: unknown;
   scene: Scene;
   focusRequest: FocusRequest | null;
   onPose: (pose: ViewPose) => void;
@@ -530,8 +543,6 @@ function ViewRig({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [scene.id, view?.yaw, view?.pitch, view?.fov, perspective]);
 
-  // New or moved elements are placed by the next frame.
-  useEffect(() => invalidate(), [anchorsVersion, invalidate]);
 
   useEffect(() => {
     const controls = rig.current.controls;
@@ -545,19 +556,8 @@ function ViewRig({
   const world = useMemo(() => new Vector3(), []);
   const inView = useMemo(() => new Vector3(), []);
   const corner = useMemo(() => new Vector3(), []);
-  useFrame(() => {
-    const controls = rig.current.controls;
-    if (!controls) return;
-    if (turn.current) {
-      const t = Math.min(1, (performance.now() - turn.current.start) / 500);
-      const { yaw, pitch } = slerpDirection(turn.current.from, turn.current.to, easeInOut(t));
-      const [x, y, z] = directionToVector(yaw, pitch);
-      controls.target.set(perspective.position.x + x * LOOK, perspective.position.y + y * LOOK, perspective.position.z + z * LOOK);
-      if (t >= 1) turn.current = null;
-      else invalidate();
-    }
-    // Damping keeps the view gliding for a moment after a drag.
-    if (controls.update()) invalidate();
+  // Every drawn element follows its anchor for the camera as it is now; only what changed is written.
+  const placeAnchors = () => {
     perspective.updateMatrixWorld();
     const unit = planeUnitsPerPixel(size.height);
     // A point of the scene on the screen, or null when it lies behind the camera.
@@ -600,7 +600,23 @@ function ViewRig({
         element.style.transform = shown;
       } else element.style.visibility = "hidden";
     }
+  };
+  useFrame(() => {
+    const controls = rig.current.controls;
+    if (!controls) return;
+    if (turn.current) {
+      const t = Math.min(1, (performance.now() - turn.current.start) / 500);
+      const { yaw, pitch } = slerpDirection(turn.current.from, turn.current.to, easeInOut(t));
+      const [x, y, z] = directionToVector(yaw, pitch);
+      controls.target.set(perspective.position.x + x * LOOK, perspective.position.y + y * LOOK, perspective.position.z + z * LOOK);
+      if (t >= 1) turn.current = null;
+      else invalidate();
+    }
+    // Damping keeps the view gliding for a moment after a drag.
+    if (controls.update()) invalidate();
+    placeAnchors();
   });
+  rig.current.place = () => placeAnchors();
   return null;
 }
 
