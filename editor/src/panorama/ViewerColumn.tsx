@@ -35,11 +35,13 @@ import { plural } from "../shell/words";
 import { isPendingPlacement, type PlainPlacementKind } from "../hotspots/operations";
 import {
   abandonedObjectUrl,
+  keepUnplacedMedia,
   moveHotspot,
   placementCancelled,
   placePendingHotspot,
   setStartingView,
   startPlacement,
+  unplacedCopiedAsset,
   updatePolygon,
 } from "./actions";
 import { MEDIA_ACCEPT, startMediaPlacementWithFile } from "./mediaPlacement";
@@ -122,9 +124,12 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
       const state = store.getState();
       const url = abandonedObjectUrl(before.pendingPlacement, state.pendingPlacement, state.project);
       const cancelled = placementCancelled(before, state);
+      const kept = unplacedCopiedAsset(before, state);
       before = state;
       if (url) URL.revokeObjectURL(url);
-      if (cancelled) services.notifier.notify("Placement cancelled", "default");
+      // A file already in the project folder joins the library (its message says so), never an orphan.
+      if (kept) queueMicrotask(() => store.run(keepUnplacedMedia, kept));
+      else if (cancelled) services.notifier.notify("Placement cancelled", "default");
     });
   }, [store, services]);
 

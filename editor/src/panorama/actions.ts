@@ -113,3 +113,28 @@ export function abandonedObjectUrl(before: unknown, after: unknown, project: Tou
 export function placementCancelled(before: Pick<EditorState, "pendingPlacement" | "project" | "activeSceneId">, after: typeof before): boolean {
   return !!before.pendingPlacement && !after.pendingPlacement && before.project === after.project && before.activeSceneId === after.activeSceneId;
 }
+
+// A media file already copied into the project folder whose placement ended unplaced (Cancel,
+// Escape, another scene, another placement): kept in the asset library rather than left on disk
+// with nothing pointing at it. Undo and placing change the document and are not such an end.
+export function unplacedCopiedAsset(before: Pick<EditorState, "pendingPlacement" | "project">, after: Pick<EditorState, "pendingPlacement" | "project">) {
+  const pending = before.pendingPlacement;
+  if (!isPendingPlacement(pending) || pending.kind !== "media" || pending === after.pendingPlacement) return null;
+  if (before.project !== after.project || !pending.asset.filePath) return null;
+  if (after.project.assets.some((asset) => asset.id === pending.asset.id)) return null;
+  const { objectUrl: _released, ...asset } = pending.asset;
+  return asset;
+}
+
+export const keepUnplacedMedia: EditorAction<TourProject["assets"][number]> = {
+  name: "panorama.keepUnplacedMedia",
+  label: "Keep the imported file",
+  perform: (state, asset) => {
+    if (state.project.assets.some((candidate) => candidate.id === asset.id)) return null;
+    return {
+      project: { ...state.project, assets: [...state.project.assets, asset] },
+      history: PUSH,
+      toast: toast(`Placement cancelled - ${asset.name} stays in the asset library`),
+    };
+  },
+};
