@@ -112,7 +112,7 @@ async function open(browser, url, text) {
           const frameStart = await new Promise((done) => requestAnimationFrame(done));
           await new Promise((done) => setTimeout(done, 0));
           const end = performance.now();
-          w.__commits.push({ kind: type, work: committed - start + Math.max(0, end - frameStart), wall: end - start });
+          w.__commits.push({ kind: type, work: committed - start + Math.max(0, end - frameStart), wall: end - start, script: committed - start });
         },
         true,
       );
@@ -231,6 +231,8 @@ try {
   console.log(`project: 500 scenes, ${full.total} hotspots, ${drawn} elements drawn in the active scene`);
   console.log(line("drag a hotspot in the view", commits.drag));
   console.log(line("type its label", commits.rename));
+  const scripts = (list) => `p50 ${ms(percentile(list.map((c) => c.script), 50))}, p95 ${ms(percentile(list.map((c) => c.script), 95))}`;
+  console.log(`of which the editor's own work before the frame: drag ${scripts(commits.drag)}; label ${scripts(commits.rename)}`);
   const p95 = Math.max(percentile(commits.drag.map((c) => c.work), 95), percentile(commits.rename.map((c) => c.work), 95));
   console.log(`commit p95 ${ms(p95)} against the 16 ms goal: ${p95 < 16 ? "met" : "NOT met"}`);
   const busy = percentile(busyFrames, 50);

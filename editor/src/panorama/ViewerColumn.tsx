@@ -1,6 +1,6 @@
 // The Scenes workspace's centre column for the active scene: the panorama view with its
 // banners and overlay buttons, the "Add hotspot" palette and the validation list.
-import { lazy, Suspense, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { lazy, memo, Suspense, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   Box,
   ChevronsUp,
@@ -292,7 +292,11 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
   );
 }
 
-function ValidationPanel({ project, messages }: { project: TourProject; messages: string[] }) {
+// The same messages name the same scenes and hotspots: an edit that leaves the list as it was
+// (a label typed, a hotspot dragged) does not draw it again.
+const ValidationPanel = memo(ValidationList, (before, after) => before.messages.length === after.messages.length && before.messages.every((message, i) => message === after.messages[i]));
+
+function ValidationList({ project, messages }: { project: TourProject; messages: string[] }) {
   const { store } = useServices();
   return (
     <div className="validation-panel" role="region" aria-label="Validation">

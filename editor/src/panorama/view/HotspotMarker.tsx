@@ -1,8 +1,14 @@
 // One point hotspot as drawn in the view, in the form its type and style give it.
-import type { CSSProperties, PointerEvent as ReactPointerEvent } from "react";
+import { memo, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
 import type { Asset, Hotspot } from "../../../../model";
 import { hotspotGlyph } from "../../hotspots/icons";
 import { contrastInk, hotspotColor, markerForm, markerSize, shortTypeLabel } from "./markers";
+
+export interface MarkerHandlers {
+  onPointerDown: (event: ReactPointerEvent) => void;
+  onClick: () => void;
+  onHover?: (inside: boolean) => void;
+}
 
 interface MarkerProps {
   hotspot: Hotspot;
@@ -20,7 +26,10 @@ function classes(...names: (string | false | undefined)[]): string {
   return names.filter(Boolean).join(" ");
 }
 
-export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerDown, onClick, onHover, pickMark }: MarkerProps) {
+// Drawn again only when what it shows changes; its handlers stay the same from render to render.
+export const HotspotMarker = memo(HotspotMarkerFace);
+
+function HotspotMarkerFace({ hotspot, assets, selected, anchorRef, onPointerDown, onClick, onHover, pickMark }: MarkerProps) {
   const form = markerForm(hotspot);
   const color = hotspotColor(hotspot);
   const size = markerSize(hotspot);

@@ -34,7 +34,7 @@ import {
   type TourProject,
 } from "../../../../model";
 import type { FocusRequest, ViewPose } from "../../shell/store";
-import { HotspotMarker } from "./HotspotMarker";
+import { HotspotMarker, type MarkerHandlers } from "./HotspotMarker";
 import { distanceScale, floorBasis, planeCorners, planeUnitsPerPixel, quadTransform, wallBasis, type PlaneBasis, type ScreenPoint } from "./anchorMaths";
 import { highlightBand, highlightFill } from "./highlightGeometry";
 import { easeOpacity, HIGHLIGHT_START, highlightColour, highlightTargets, pulseAt, settled } from "./highlightLook";
@@ -221,6 +221,31 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
     props.onActivate(hotspot);
   };
 
+  // Each marker keeps the same handlers from render to render (so an edit redraws only the
+  // markers it changed); they call what the latest render made of them.
+  const markerEvents = useRef({ press: onMarkerPress, click: onMarkerClick });
+  markerEvents.current = { press: onMarkerPress, click: onMarkerClick };
+  const handlerCache = useRef(new Map<string, Pick<MarkerHandlers, "onPointerDown" | "onClick" | "onHover">>());
+  const markerHandlers = (id: string) => {
+    let handlers = handlerCache.current.get(id);
+    if (!handlers) {
+      const hotspotOf = () => latest.current.scene.hotspots.find((candidate) => candidate.id === id);
+      handlers = {
+        onPointerDown: (event) => {
+          const hotspot = hotspotOf();
+          if (hotspot) markerEvents.current.press(hotspot, event);
+        },
+        onClick: () => {
+          const hotspot = hotspotOf();
+          if (hotspot) markerEvents.current.click(hotspot);
+        },
+        onHover: (inside) => setHoveredId((current) => (inside ? id : current === id ? null : current)),
+      };
+      handlerCache.current.set(id, handlers);
+    }
+    return handlers;
+  };
+
   const onCornerPress = (hotspot: Hotspot, index: number, event: ReactPointerEvent) => {
     event.stopPropagation();
     press.current = { x: event.clientX, y: event.clientY, moved: false };
@@ -396,9 +421,7 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
                 assets={props.assets}
                 selected={selected}
                 pickMark={mark}
-                onPointerDown={(event) => onMarkerPress(hotspot, event)}
-                onClick={() => onMarkerClick(hotspot)}
-                onHover={(inside) => setHoveredId((current) => (inside ? hotspot.id : current === hotspot.id ? null : current))}
+                {...markerHandlers(hotspot.id)}
               />
               {floorLabel && (
                 <span ref={anchorRef(`floor-label:${hotspot.id}`)} className={`viewer-anchor viewer-floor-label${labelShown ? " shown" : ""}`} aria-hidden="true">
