@@ -169,7 +169,14 @@ describe("panorama view: hotspot forms", () => {
     const box = (await page.locator(".panorama-canvas").boundingBox())!;
     const label = page.locator(".viewer-hotspot-polygon-label");
     expect(await label.evaluate((element) => element.classList.contains("shown"))).toBe(false);
-    // The label sits at the area's centre; the pointer goes there.
+    // The label sits at the area's centre; the pointer goes there once the view has settled.
+    let last = "";
+    await expect.poll(async () => {
+      const now = await label.evaluate((element) => element.style.transform);
+      const still = now === last && now !== "";
+      last = now;
+      return still;
+    }, { interval: 400, timeout: 10_000 }).toBe(true);
     const at = await label.evaluate((element) => {
       const match = /translate\(([-\d.]+)px, ([-\d.]+)px\)/.exec(element.style.transform)!;
       return { x: Number(match[1]), y: Number(match[2]) };

@@ -180,7 +180,7 @@ function QuestionAnswers({ scene, question, at, n }: { scene: Scene; question: Q
               ))}
             </select>
           </label>
-          <PickInView scene={scene} at={at} role="read" label={`Pick the hotspot to read for question ${n} in the 360 view`} text="Pick in the view" />
+          <PickInView scene={scene} at={at} role="read" label={`Pick in the 360 view what visitors read first, question ${n}`} text="Pick in the view" />
         </div>
       );
   }
