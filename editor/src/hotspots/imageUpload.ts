@@ -27,8 +27,8 @@ export async function uploadMarkerImage(services: EditorServices, hotspotId: str
   const assetId = newAssetId("image");
   const [result] = await importBatch([{ source: fileSource(file), assetId }], {
     label: "image",
-    // Names the file being uploaded, so the author knows which one failed.
-    failureText: (name) => `Could not import image ${name}`,
+    // Names the file and what it was for, so the author knows which upload failed.
+    failureText: (name) => `Could not import image ${name} for the marker`,
     target: { bridge, projectPath: start.projectPath, hasProjectFolder: !!bridge && hasProjectFolder(start.projectPath) },
     setProgress: store.setProgress,
     notify: (message) => notifier.notify(message, "danger"),

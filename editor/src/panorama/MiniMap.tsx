@@ -11,9 +11,14 @@ interface MiniMapProps {
   selectedHotspotId: string | null;
   onSelect: (id: string) => void;
   onMove: (id: string, yaw: number, pitch: number) => void;
+  /**
+   * Select when the press ends instead of when it starts: where selecting swaps this map for the
+   * hotspot's own panel, a drag begun here can still finish here.
+   */
+  selectOnRelease?: boolean;
 }
 
-export function MiniMap({ hotspots, panorama, selectedHotspotId, onSelect, onMove }: MiniMapProps) {
+export function MiniMap({ hotspots, panorama, selectedHotspotId, onSelect, onMove, selectOnRelease }: MiniMapProps) {
   const box = useRef<HTMLDivElement>(null);
   const drag = useRef<{ id: string; start: { x: number; y: number }; moving: boolean } | null>(null);
   const [dragging, setDragging] = useState(false);
@@ -25,8 +30,11 @@ export function MiniMap({ hotspots, panorama, selectedHotspotId, onSelect, onMov
     onMove(id, yaw, pitch);
   };
   const onDown = (hotspot: Hotspot, event: ReactPointerEvent<HTMLButtonElement>) => {
-    onSelect(hotspot.id);
-    if (hotspot.locked) return;
+    if (!selectOnRelease) onSelect(hotspot.id);
+    if (hotspot.locked) {
+      if (selectOnRelease) onSelect(hotspot.id);
+      return;
+    }
     event.currentTarget.setPointerCapture?.(event.pointerId);
     drag.current = { id: hotspot.id, start: { x: event.clientX, y: event.clientY }, moving: false };
   };
@@ -39,8 +47,10 @@ export function MiniMap({ hotspots, panorama, selectedHotspotId, onSelect, onMov
     moveTo(current.id, event);
   };
   const end = () => {
+    const ended = drag.current;
     drag.current = null;
     setDragging(false);
+    if (ended && selectOnRelease) onSelect(ended.id);
   };
 
   return (

@@ -1,6 +1,6 @@
 // The Scenes workspace's centre column for the active scene: the panorama view with its
 // banners and overlay buttons, the "Add hotspot" palette and the validation list.
-import { lazy, Suspense, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { lazy, memo, Suspense, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   Box,
   ChevronsUp,
@@ -12,25 +12,36 @@ import {
   Info,
   Landmark,
   LoaderCircle,
+  Map as MapIcon,
   Maximize,
   Minimize,
+  MonitorPlay,
+  MousePointerClick,
   Music,
   Route,
   Type,
   Video,
+  X,
 } from "lucide-react";
-import { validateProject, type MediaHotspotType, type TourProject } from "../../../model";
-import { useEditor, useServices } from "../shell/EditorContext";
+import { roundedView, validateProject, type MediaHotspotType, type TourProject } from "../../../model";
+import { useEditor, useObservable, useServices } from "../shell/EditorContext";
+import { isTypingTarget } from "../shell/keyboard";
+import { exportControllerFor } from "../export/controller";
+import { OverviewMap } from "../explorer/ui/OverviewMap";
+import { addCurrentViewStop } from "../guided/actions";
+import { changeQuiz } from "../training/actions";
+import { applyQuizPick, PICK_BANNERS, pickedQuestion, pickHotspot, pickMarks, pickMessage, quizPickFor, type QuizPick } from "../training/quizPick";
 import { plural } from "../shell/words";
 import { isPendingPlacement, type PlainPlacementKind } from "../hotspots/operations";
 import {
   abandonedObjectUrl,
-  addGuidedTourStop,
+  keepUnplacedMedia,
   moveHotspot,
   placementCancelled,
   placePendingHotspot,
   setStartingView,
   startPlacement,
+  unplacedCopiedAsset,
   updatePolygon,
 } from "./actions";
 import { MEDIA_ACCEPT, startMediaPlacementWithFile } from "./mediaPlacement";
@@ -92,9 +103,19 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
   const [mediaType, setMediaType] = useState<MediaHotspotType>("image");
   const stageShell = useRef<HTMLDivElement>(null);
   const fullscreen = useFullscreen(stageShell);
-  const messages = useMemo(() => validateProject(project), [project]);
+  // The list follows the document a moment behind, so checking a large project never holds up
+  // the frame that shows an edit.
+  const checked = useDeferredValue(project);
+  const messages = useMemo(() => validateProject(checked), [checked]);
   const panorama = project.assets.find((asset) => asset.id === scene.panoramaAssetId);
   const placement = isPendingPlacement(pending) ? pending : null;
+  const busy = useEditor((state) => state.busy);
+  const [mapOpen, setMapOpen] = useState(false);
+  const picks = quizPickFor(store);
+  const quizPick = useObservable(picks);
+  const picking = quizPick && quizPick.sceneId === scene.id && !placement ? quizPick : null;
+  const existingSteps = picking?.role === "sequence" ? (pickedQuestion(project, picking)?.sequenceHotspotIds?.length ?? 0) : 0;
+  const marks = useMemo(() => (picking ? pickMarks(picking, existingSteps) : undefined), [picking, existingSteps]);
 
   // However a media placement ends unplaced (Cancel, Escape, another scene, undo), its object
   // URL is released.
@@ -104,9 +125,12 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
       const state = store.getState();
       const url = abandonedObjectUrl(before.pendingPlacement, state.pendingPlacement, state.project);
       const cancelled = placementCancelled(before, state);
+      const kept = unplacedCopiedAsset(before, state);
       before = state;
       if (url) URL.revokeObjectURL(url);
-      if (cancelled) services.notifier.notify("Placement cancelled", "default");
+      // A file already in the project folder joins the library (its message says so), never an orphan.
+      if (kept) queueMicrotask(() => store.run(keepUnplacedMedia, kept));
+      else if (cancelled) services.notifier.notify("Placement cancelled", "default");
     });
   }, [store, services]);
 
@@ -138,10 +162,21 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
             onMove={(id, yaw, pitch) => store.run(moveHotspot, { id, yaw, pitch })}
             onPolygon={(id, corners) => store.run(updatePolygon, { id, corners })}
             onPlace={placement ? (yaw, pitch) => store.run(placePendingHotspot, { yaw, pitch }) : undefined}
+            onPick={
+              picking
+                ? (hotspot) => {
+                    const next = pickHotspot(picking, hotspot.id);
+                    if (next.role === "read") finishQuizPick(services, next);
+                    else picks.set(next);
+                  }
+                : undefined
+            }
+            pickMarks={marks}
           />
         </Suspense>
         <ContentPreview />
         {arrivalPick && <ArrivalPickBanner />}
+        {picking && <QuizPickBanner pick={picking} />}
         {banner && (
           <div className="hotspot-placement-banner" role="status">
             <Crosshair size={16} aria-hidden="true" />
@@ -152,12 +187,24 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
           </div>
         )}
         <div className="viewer-overlay-actions">
+          {services.desktop && (
+            <button
+              type="button"
+              className="icon-button overlay-button"
+              title="Preview the tour in your browser - including its VR mode"
+              aria-label="Preview the tour in your browser"
+              disabled={busy}
+              onClick={() => void exportControllerFor(services).preview()}
+            >
+              <MonitorPlay size={17} aria-hidden="true" />
+            </button>
+          )}
           <button
             type="button"
             className="icon-button overlay-button"
             title="Add this view to the guided tour - a stop that turns to exactly this view"
             aria-label="Add this view to the guided tour"
-            onClick={() => store.run(addGuidedTourStop, {})}
+            onClick={() => store.run(addCurrentViewStop, { sceneId: scene.id, pose: roundedView(store.getState().cameraPose) })}
           >
             <Route size={17} aria-hidden="true" />
           </button>
@@ -179,7 +226,30 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
           >
             {fullscreen.active ? <Minimize size={17} aria-hidden="true" /> : <Maximize size={17} aria-hidden="true" />}
           </button>
+          <button
+            type="button"
+            className="icon-button overlay-button"
+            title={mapOpen ? "Hide tour map" : "Show tour map"}
+            aria-label={mapOpen ? "Hide tour map" : "Show tour map"}
+            aria-expanded={mapOpen}
+            onClick={() => setMapOpen(!mapOpen)}
+          >
+            {mapOpen ? <X size={17} aria-hidden="true" /> : <MapIcon size={17} aria-hidden="true" />}
+          </button>
         </div>
+        {mapOpen && (
+          <div className="viewer-map-panel" role="dialog" aria-label="Tour map">
+            <h3>Tour map</h3>
+            <OverviewMap
+              project={project}
+              activeSceneId={scene.id}
+              onSelect={(id) => {
+                store.selectScene(id);
+                setMapOpen(false);
+              }}
+            />
+          </div>
+        )}
       </div>
       <section className="hotspot-palette" aria-label="Add hotspot">
         <h3>Add hotspot</h3>
@@ -219,12 +289,16 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
           }}
         />
       </section>
-      {messages.length > 0 && <ValidationPanel project={project} messages={messages} />}
+      {messages.length > 0 && <ValidationPanel project={checked} messages={messages} />}
     </section>
   );
 }
 
-function ValidationPanel({ project, messages }: { project: TourProject; messages: string[] }) {
+// The same messages name the same scenes and hotspots: an edit that leaves the list as it was
+// (a label typed, a hotspot dragged) does not draw it again.
+const ValidationPanel = memo(ValidationList, (before, after) => before.messages.length === after.messages.length && before.messages.every((message, i) => message === after.messages[i]));
+
+function ValidationList({ project, messages }: { project: TourProject; messages: string[] }) {
   const { store } = useServices();
   return (
     <div className="validation-panel" role="region" aria-label="Validation">
@@ -295,6 +369,67 @@ function ArrivalPickBanner() {
         Use this view
       </button>
       <button type="button" className="button small" onClick={() => finish(false)}>
+        Cancel
+      </button>
+    </div>
+  );
+}
+
+// Writes what was picked to the question in one step and goes back to the quiz editor.
+function finishQuizPick(services: ReturnType<typeof useServices>, pick: QuizPick) {
+  const { store, notifier } = services;
+  quizPickFor(store).set(null);
+  const project = store.getState().project;
+  if (!pickedQuestion(project, pick)) {
+    notifier.notify("The question was removed, so nothing was picked", "danger");
+    return;
+  }
+  if (pick.picked.length > 0) {
+    const written = applyQuizPick(project, pick);
+    if (written) store.run(changeQuiz, { change: () => written, message: pickMessage(pick) });
+  }
+  store.showWorkspace("settings");
+}
+
+function QuizPickBanner({ pick }: { pick: QuizPick }) {
+  const services = useServices();
+  const { store, notifier } = services;
+  const picks = quizPickFor(store);
+  const questionThere = useEditor((state) => !!pickedQuestion(state.project, pick));
+  const cancel = () => {
+    picks.set(null);
+    notifier.notify("Picking cancelled", "default");
+  };
+  // The question went away meanwhile (undo, another window of the same page): the pick ends.
+  useEffect(() => {
+    if (questionThere) return;
+    picks.set(null);
+    notifier.notify("The question was removed, so nothing was picked", "danger");
+  }, [questionThere, picks, notifier]);
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      if (isTypingTarget(event.target as Element | null)) return;
+      event.preventDefault();
+      cancel();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  });
+  const count = pick.picked.length;
+  return (
+    <div className="hotspot-placement-banner quiz-pick-banner" role="status">
+      <MousePointerClick size={16} aria-hidden="true" />
+      <span>
+        {PICK_BANNERS[pick.role]} (question {pick.at + 1})
+        {pick.role !== "read" && <span className="quiz-pick-count"> - {count} picked</span>}
+      </span>
+      {pick.role !== "read" && (
+        <button type="button" className="button small primary" onClick={() => finishQuizPick(services, pick)}>
+          Done
+        </button>
+      )}
+      <button type="button" className="button small" onClick={cancel}>
         Cancel
       </button>
     </div>

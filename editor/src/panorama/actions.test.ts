@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { createSampleProject, type Hotspot, type TourProject } from "../../../model";
+import { createSampleProject, roundedView, type Hotspot, type TourProject } from "../../../model";
 import { SELECTION_REPAIRS } from "../registry";
 import { EditorStore } from "../shell/store";
 import { deleteSelectedHotspot, setArrivalView, startArrivalPick } from "../hotspots/actions";
-import { abandonedObjectUrl, addGuidedTourStop, placementCancelled, placePendingHotspot, setStartingView, startMediaPlacement } from "./actions";
+import { addCurrentViewStop } from "../guided/actions";
+import { abandonedObjectUrl, keepUnplacedMedia, unplacedCopiedAsset, placementCancelled, placePendingHotspot, setStartingView, startMediaPlacement } from "./actions";
 import { validationTarget } from "./validationTargets";
 
 function twoScenes(): TourProject {
@@ -45,11 +46,11 @@ describe("capturing views", () => {
     expect(messages).toEqual(["Saved the starting view for Hall"]);
   });
 
-  it("adds a guided-tour stop with one toast", () => {
+  it("adds the view as a guided-tour stop with one toast, as the view's button does", () => {
     const { store, messages } = makeStore();
-    store.setCameraPose({ yaw: 30.4, pitch: 5, fov: 70 });
-    store.run(addGuidedTourStop, { id: "stop-1" });
-    expect(store.getState().project.guidedTour?.stops).toEqual([{ id: "stop-1", sceneId: "a", view: { yaw: 30, pitch: 5, fov: 70 }, durationSeconds: 8 }]);
+    store.setCameraPose({ yaw: 30.4, pitch: Number.NaN, fov: 70 });
+    store.run(addCurrentViewStop, { sceneId: "a", pose: roundedView(store.getState().cameraPose) });
+    expect(store.getState().project.guidedTour?.stops).toEqual([{ id: expect.stringMatching(/^stop-/), sceneId: "a", view: { yaw: 30, pitch: 0, fov: 70 }, durationSeconds: 8 }]);
     expect(messages).toEqual(["Added stop 1 to the guided tour - captions and order are in Settings > Guided tour"]);
   });
 });
@@ -91,6 +92,32 @@ describe("placing and deleting", () => {
     expect(placementCancelled(placing, store.getState())).toBe(false);
     expect(abandonedObjectUrl(again, null, store.getState().project)).toBeNull();
     expect(messages.at(-1)).toBe("Placed image hotspot sign");
+  });
+
+  it("keeps a file already copied into the project in the library when its placement ends unplaced", () => {
+    const copied = { ...asset, filePath: "/projects/p/assets/sign.png" };
+    for (const end of ["cancel", "another scene"] as const) {
+      const { store, messages } = makeStore();
+      store.run(startMediaPlacement, { kind: "media", type: "image", asset: copied, label: "sign" });
+      const before = store.getState();
+      if (end === "cancel") store.setPendingPlacement(null);
+      else store.selectScene("b");
+      const kept = unplacedCopiedAsset(before, store.getState())!;
+      expect(kept).toEqual({ id: asset.id, name: "sign.png", kind: "image", relativePath: "assets/sign.png", filePath: "/projects/p/assets/sign.png" });
+      store.run(keepUnplacedMedia, kept);
+      expect(store.getState().project.assets.filter((a) => a.id === asset.id)).toEqual([kept]);
+      expect(messages.at(-1)).toBe("Placement cancelled - sign.png stays in the asset library");
+    }
+    // Kept in memory only (browser mode), or placed: nothing to keep.
+    const { store } = makeStore();
+    store.run(startMediaPlacement, { kind: "media", type: "image", asset, label: "sign" });
+    const before = store.getState();
+    store.setPendingPlacement(null);
+    expect(unplacedCopiedAsset(before, store.getState())).toBeNull();
+    store.run(startMediaPlacement, { kind: "media", type: "image", asset: copied, label: "sign" });
+    const placing = store.getState();
+    store.run(placePendingHotspot, { yaw: 0, pitch: 0 });
+    expect(unplacedCopiedAsset(placing, store.getState())).toBeNull();
   });
 
   it("deletes a hotspot with its quiz references in one step, and undo restores both", () => {

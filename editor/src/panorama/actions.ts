@@ -99,21 +99,6 @@ export const setStartingView: EditorAction = {
   },
 };
 
-export const addGuidedTourStop: EditorAction<{ id?: string }> = {
-  name: "panorama.addGuidedTourStop",
-  label: "Add this view to the guided tour",
-  perform: (state, { id }) => {
-    const scene = activeScene(state);
-    if (!scene) return null;
-    const tour = state.project.guidedTour ?? { enabled: false, stops: [], autoStart: false, loop: false, idleRestartSeconds: 0 };
-    const stop = { id: id ?? makeId("stop"), sceneId: scene.id, view: roundedView(state.cameraPose), durationSeconds: 8 };
-    const count = tour.stops.length + 1;
-    const project = { ...state.project, guidedTour: { ...tour, stops: [...tour.stops, stop] } };
-    // One toast that says both what happened and where to go on.
-    return { project, history: PUSH, toast: toast(`Added stop ${count} to the guided tour - captions and order are in Settings > Guided tour`) };
-  },
-};
-
 // A media placement that ends without its asset entering the document leaves an object URL
 // nobody will use; the caller releases it.
 export function abandonedObjectUrl(before: unknown, after: unknown, project: TourProject): string | null {
@@ -128,3 +113,28 @@ export function abandonedObjectUrl(before: unknown, after: unknown, project: Tou
 export function placementCancelled(before: Pick<EditorState, "pendingPlacement" | "project" | "activeSceneId">, after: typeof before): boolean {
   return !!before.pendingPlacement && !after.pendingPlacement && before.project === after.project && before.activeSceneId === after.activeSceneId;
 }
+
+// A media file already copied into the project folder whose placement ended unplaced (Cancel,
+// Escape, another scene, another placement): kept in the asset library rather than left on disk
+// with nothing pointing at it. Undo and placing change the document and are not such an end.
+export function unplacedCopiedAsset(before: Pick<EditorState, "pendingPlacement" | "project">, after: Pick<EditorState, "pendingPlacement" | "project">) {
+  const pending = before.pendingPlacement;
+  if (!isPendingPlacement(pending) || pending.kind !== "media" || pending === after.pendingPlacement) return null;
+  if (before.project !== after.project || !pending.asset.filePath) return null;
+  if (after.project.assets.some((asset) => asset.id === pending.asset.id)) return null;
+  const { objectUrl: _released, ...asset } = pending.asset;
+  return asset;
+}
+
+export const keepUnplacedMedia: EditorAction<TourProject["assets"][number]> = {
+  name: "panorama.keepUnplacedMedia",
+  label: "Keep the imported file",
+  perform: (state, asset) => {
+    if (state.project.assets.some((candidate) => candidate.id === asset.id)) return null;
+    return {
+      project: { ...state.project, assets: [...state.project.assets, asset] },
+      history: PUSH,
+      toast: toast(`Placement cancelled - ${asset.name} stays in the asset library`),
+    };
+  },
+};

@@ -1,9 +1,10 @@
-import { ArrowDown, ArrowUp, CircleAlert, Info, Plus, Trash2, X } from "lucide-react";
+import { ArrowDown, ArrowUp, CircleAlert, Info, MousePointerClick, Plus, Trash2, X } from "lucide-react";
 import { useState } from "react";
 import type { Hotspot, QuizQuestion, QuizQuestionType, Scene, TourProject } from "../../../model";
 import { useEditor, useServices } from "../shell/EditorContext";
 import { changeQuiz } from "./actions";
 import * as quiz from "./operations";
+import { quizPickFor, type QuizPickRole } from "./quizPick";
 import "./training.css";
 
 type Change = (project: TourProject) => TourProject | null;
@@ -28,6 +29,30 @@ function HotspotPicker({ label, hotspots, exclude, onPick }: { label: string; ho
         </option>
       ))}
     </select>
+  );
+}
+
+// Opens the scene in the 360 view, where clicking its hotspots picks them for the question.
+function PickInView({ scene, at, role, label, text }: { scene: Scene; at: number; role: QuizPickRole; label: string; text: string }) {
+  const { store } = useServices();
+  return (
+    <button
+      type="button"
+      className="button ghost-button quiz-pick-button"
+      aria-label={label}
+      title="Opens the scene in the 360 view: click its hotspots there"
+      disabled={scene.hotspots.length === 0}
+      onClick={() => {
+        store.setPendingPlacement(null);
+        store.setArrivalPick(null);
+        store.selectScene(scene.id);
+        store.selectHotspot(null);
+        store.showWorkspace("scenes");
+        quizPickFor(store).set({ sceneId: scene.id, at, role, picked: [] });
+      }}
+    >
+      <MousePointerClick size={15} aria-hidden="true" /> {text}
+    </button>
   );
 }
 
@@ -96,7 +121,10 @@ function QuestionAnswers({ scene, question, at, n }: { scene: Scene; question: Q
               </li>
             ))}
           </ol>
-          <HotspotPicker label={`Add a step to question ${n}`} hotspots={scene.hotspots} exclude={ids} onPick={(hotspotId) => run((p) => quiz.addSequenceHotspot(p, id, at, hotspotId))} />
+          <div className="quiz-pick-row">
+            <HotspotPicker label={`Add a step to question ${n}`} hotspots={scene.hotspots} exclude={ids} onPick={(hotspotId) => run((p) => quiz.addSequenceHotspot(p, id, at, hotspotId))} />
+            <PickInView scene={scene} at={at} role="sequence" label={`Pick the steps of question ${n} in the 360 view`} text="Pick in the view" />
+          </div>
         </div>
       );
     }
@@ -105,6 +133,10 @@ function QuestionAnswers({ scene, question, at, n }: { scene: Scene; question: Q
         <div className="quiz-answers">
           <p className="quiz-answers-title">Each hotspot of the scene is a correct answer, a decoy, or not part of the question</p>
           {scene.hotspots.length === 0 && <p className="setting-description">This scene has no hotspots yet. Add some in the Scenes workspace.</p>}
+          <div className="quiz-pick-row">
+            <PickInView scene={scene} at={at} role="correct" label={`Pick the correct answers of question ${n} in the 360 view`} text="Pick correct answers in the view" />
+            <PickInView scene={scene} at={at} role="decoy" label={`Pick the decoys of question ${n} in the 360 view`} text="Pick decoys in the view" />
+          </div>
           <ul className="quiz-roles">
             {scene.hotspots.map((hotspot) => {
               const role = quiz.hotspotRole(question, hotspot.id);
@@ -148,6 +180,7 @@ function QuestionAnswers({ scene, question, at, n }: { scene: Scene; question: Q
               ))}
             </select>
           </label>
+          <PickInView scene={scene} at={at} role="read" label={`Pick in the 360 view what visitors read first, question ${n}`} text="Pick in the view" />
         </div>
       );
   }

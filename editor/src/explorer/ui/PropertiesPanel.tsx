@@ -10,6 +10,7 @@ import { navigationEdges, shortName } from "../queries";
 import { EXPLORER_KEYS, readFlag, writeFlag } from "../storedFlags";
 import { openContextMenu } from "./ContextMenu";
 import { HotspotPanel } from "../../hotspots/HotspotPanel";
+import { HotspotLayoutSection } from "../../panorama/HotspotLayout";
 
 type Scene = TourProject["scenes"][number];
 
@@ -107,6 +108,7 @@ function SceneMode({ project, scene }: { project: TourProject; scene: Scene }) {
 
   return (
     <div className="prop-stack">
+      <HotspotLayoutSection scene={scene} />
       <LiveText
         label="Scene Name"
         value={scene.name}

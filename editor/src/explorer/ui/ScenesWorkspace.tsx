@@ -113,7 +113,8 @@ function SceneStage() {
   const [element, setElement] = useState<HTMLElement | null>(null);
   const asset = scene && thumbnailAsset(project, scene);
   const picture = useCardPicture(asset && assetSource(asset), element);
-  const messages = useMemo(() => validateProject(project), [project]);
+  // Only the empty state lists the problems here; with a scene, the panorama column does.
+  const messages = useMemo(() => (scene ? [] : validateProject(project)), [project, scene]);
   const problems = messages.length > 0 && (
     <div className="validation-panel" role="region" aria-label="Validation">
       <h3>

@@ -1,8 +1,14 @@
 // One point hotspot as drawn in the view, in the form its type and style give it.
-import type { CSSProperties, PointerEvent as ReactPointerEvent } from "react";
+import { memo, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
 import type { Asset, Hotspot } from "../../../../model";
 import { hotspotGlyph } from "../../hotspots/icons";
 import { contrastInk, hotspotColor, markerForm, markerSize, shortTypeLabel } from "./markers";
+
+export interface MarkerHandlers {
+  onPointerDown: (event: ReactPointerEvent) => void;
+  onClick: () => void;
+  onHover?: (inside: boolean) => void;
+}
 
 interface MarkerProps {
   hotspot: Hotspot;
@@ -11,13 +17,19 @@ interface MarkerProps {
   anchorRef: (element: HTMLElement | null) => void;
   onPointerDown: (event: ReactPointerEvent) => void;
   onClick: () => void;
+  onHover?: (inside: boolean) => void;
+  /** Shown on the hotspot while hotspots are being picked (a step number or a word). */
+  pickMark?: string;
 }
 
 function classes(...names: (string | false | undefined)[]): string {
   return names.filter(Boolean).join(" ");
 }
 
-export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerDown, onClick }: MarkerProps) {
+// Drawn again only when what it shows changes; its handlers stay the same from render to render.
+export const HotspotMarker = memo(HotspotMarkerFace);
+
+function HotspotMarkerFace({ hotspot, assets, selected, anchorRef, onPointerDown, onClick, onHover, pickMark }: MarkerProps) {
   const form = markerForm(hotspot);
   const color = hotspotColor(hotspot);
   const size = markerSize(hotspot);
@@ -35,8 +47,19 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
       event.stopPropagation();
       onClick();
     },
+    onPointerEnter: () => onHover?.(true),
+    onPointerLeave: () => onHover?.(false),
     "data-hotspot-id": hotspot.id,
   };
+  const mark = pickMark ? (
+    <>
+      {" "}
+      <span className="viewer-pick-mark">{pickMark}</span>
+    </>
+  ) : null;
+  // A picked hotspot's mark is part of what is seen, so it is part of the name too.
+  const named = (name: string) => (pickMark ? `${name} ${pickMark}` : name);
+  const picked = pickMark ? "picked" : undefined;
   const opacity = hotspot.opacity !== undefined ? { opacity: hotspot.opacity } : {};
 
   if (form === "wall-text") {
@@ -53,13 +76,14 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
     return (
       <button
         {...common}
-        className={classes("viewer-anchor viewer-wall-text", selected && "selected", hotspot.textBackground && "boxed", hotspot.textWeight === "regular" && "regular")}
+        className={classes("viewer-anchor viewer-plane viewer-wall-text", selected && "selected", picked, hotspot.textBackground && "boxed", hotspot.textWeight === "regular" && "regular")}
         style={style}
       >
         {/* Named by its own words, so what is read out matches what is seen. */}
         <span className="visually-hidden">Text: </span>
         <strong>{hotspot.text}</strong>
         {hotspot.subtitle && <small>{hotspot.subtitle}</small>}
+        {mark}
       </button>
     );
   }
@@ -70,7 +94,7 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
     return (
       <button
         {...common}
-        className={classes("viewer-anchor viewer-landmark", hotspot.pulse && "pulse", selected && "selected")}
+        className={classes("viewer-anchor viewer-landmark", hotspot.pulse && "pulse", selected && "selected", picked)}
         style={{ ...opacity, "--pole-height": `${pole}px` } as unknown as CSSProperties}
       >
         <span className="visually-hidden">Landmark: </span>
@@ -83,6 +107,7 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
         </span>
         <span className="viewer-landmark-pole" />
         <span className="viewer-landmark-pin" />
+        {mark}
       </button>
     );
   }
@@ -90,14 +115,14 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
     const word = form === "floor-ring" ? "Move to" : "Go to";
     const className =
       form === "floor-arrow"
-        ? classes("viewer-anchor viewer-hotspot-floor-arrow", hotspot.pulse && "pulse", selected && "selected")
+        ? classes("viewer-anchor viewer-plane viewer-hotspot-floor-arrow", hotspot.pulse && "pulse", selected && "selected", picked)
         : form === "pointer"
-          ? classes("viewer-anchor viewer-hotspot-pointer", `label-${mode}`, selected && "selected")
-          : classes("viewer-anchor viewer-hotspot-floor", selected && "selected");
+          ? classes("viewer-anchor viewer-hotspot-pointer", `label-${mode}`, selected && "selected", picked)
+          : classes("viewer-anchor viewer-plane viewer-hotspot-floor", selected && "selected", picked);
     const factor = form === "pointer" ? 2.1 : 1.4;
     const ink = form === "floor-ring" ? color : hotspot.iconColor || "#ffffff";
     return (
-      <button {...common} className={className} style={{ ...opacity, width: Math.round(size * factor), color: ink }} aria-label={`${word}: ${hotspot.label}`}>
+      <button {...common} className={className} style={{ ...opacity, width: Math.round(size * factor), color: ink }} aria-label={named(`${word}: ${hotspot.label}`)}>
         {form === "floor-ring" ? (
           <svg viewBox="0 0 40 40" aria-hidden="true">
             <circle cx="20" cy="20" r="16" fill="none" stroke="currentColor" strokeWidth="4" />
@@ -110,7 +135,8 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
             ))}
           </svg>
         ) : (
-          <svg viewBox="0 0 100 124" aria-hidden="true" style={{ transform: `rotate(${hotspot.arrowDirection ?? 0}deg)` }}>
+          // Lies on the floor already turned by its arrow direction (the view lays it there).
+          <svg viewBox="0 0 100 124" aria-hidden="true">
             {["M17 99 50 66 l33 33", "M17 46 50 13 l33 33"].map((d) => (
               <g key={d}>
                 <path d={d} fill="none" stroke="#ffffff" strokeWidth="18" strokeLinecap="round" strokeLinejoin="round" />
@@ -119,7 +145,8 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
             ))}
           </svg>
         )}
-        {hotspot.label && form !== "floor-ring" && <span className="viewer-hotspot-label">{hotspot.label}</span>}
+        {hotspot.label && form === "pointer" && <span className="viewer-hotspot-label">{hotspot.label}</span>}
+        {mark}
       </button>
     );
   }
@@ -135,9 +162,10 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
         hotspot.pulse && hotspot.pulseStyle === "ripple" && "pulse-ripple",
         hotspot.markerShape && hotspot.markerShape !== "circle" && `shape-${hotspot.markerShape}`,
         selected && "selected",
+        picked,
       )}
       style={opacity}
-      aria-label={`${short}: ${hotspot.label}`}
+      aria-label={named(`${short}: ${hotspot.label}`)}
     >
       <span className="viewer-hotspot-disc" style={{ width: size, height: size, background: color, color: contrastInk(color) }}>
         {face(Math.round(size / 2))}
@@ -145,9 +173,12 @@ export function HotspotMarker({ hotspot, assets, selected, anchorRef, onPointerD
       {mode !== "hidden" && (
         <span className="viewer-hotspot-label">
           {mode !== "tag" && <small aria-hidden="true">{short}</small>}
+          {/* A space between the two words, so what is seen reads as the name that is heard. */}
+          {mode !== "tag" && " "}
           {hotspot.label}
         </span>
       )}
+      {mark}
     </button>
   );
 }

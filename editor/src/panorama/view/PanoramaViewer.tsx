@@ -1,7 +1,7 @@
 // The interactive 360-degree view of one scene: the panorama on the inside of a sphere, the
 // hotspots drawn over it, look-around by dragging, placing by clicking, dragging hotspots and
 // highlight corners. Loaded on demand so the editor starts without three.js.
-import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MutableRefObject, type PointerEvent as ReactPointerEvent } from "react";
 import { Canvas, useFrame, useThree } from "@react-three/fiber";
 import {
   CanvasTexture,
@@ -11,6 +11,7 @@ import {
   TextureLoader,
   Vector3,
   VideoTexture,
+  type Material,
   type PerspectiveCamera,
   type Texture,
 } from "three";
@@ -33,11 +34,13 @@ import {
   type TourProject,
 } from "../../../../model";
 import type { FocusRequest, ViewPose } from "../../shell/store";
-import { HotspotMarker } from "./HotspotMarker";
-import { highlightFill, highlightOutline } from "./highlightGeometry";
+import { HotspotMarker, type MarkerHandlers } from "./HotspotMarker";
+import { distanceScale, floorBasis, planeCorners, planeUnitsPerPixel, quadTransform, wallBasis, type PlaneBasis, type ScreenPoint } from "./anchorMaths";
+import { highlightBand, highlightFill } from "./highlightGeometry";
+import { easeOpacity, HIGHLIGHT_START, highlightColour, highlightTargets, pulseAt, settled } from "./highlightLook";
 import { drawPlaceholderPanorama } from "./placeholder";
 import { directionAtScreen, insidePolygon, MARKER_RADIUS, PANORAMA_RADIUS } from "./pointerMaths";
-import { hotspotColor } from "./markers";
+import { hotspotColor, markerForm } from "./markers";
 
 type Scene = TourProject["scenes"][number];
 
@@ -53,6 +56,10 @@ export interface PanoramaViewerProps {
   onMove?: (id: string, yaw: number, pitch: number) => void;
   onPolygon?: (id: string, corners: Direction[] | null) => void;
   onPlace?: (yaw: number, pitch: number) => void;
+  /** Present while hotspots are being picked for something else: a click picks instead of selecting. */
+  onPick?: (hotspot: Hotspot) => void;
+  /** Marks shown on picked hotspots (a step number, or a word), by hotspot id. */
+  pickMarks?: ReadonlyMap<string, string>;
 }
 
 type Drag =
@@ -60,20 +67,43 @@ type Drag =
   | { kind: "corner"; id: string; index: number }
   | { kind: "shape"; id: string; start: Direction; polygon: Direction[] };
 
+// How a drawn element follows its anchor: camera-facing and shrinking with distance, at its own
+// screen size (centred, or standing on the anchor), or lying on a plane in the scene.
+type Placement = { kind: "sprite" } | { kind: "screen"; align: "centre" | "bottom" } | { kind: "plane"; basis: PlaneBasis };
+
+interface Anchor {
+  key: string;
+  direction: Direction;
+  placement: Placement;
+  /** World units above the anchor's point. */
+  lift?: number;
+}
+
+interface AnchorEntry extends Omit<Anchor, "key"> {
+  element: HTMLElement | null;
+  size?: { width: number; height: number };
+  shown?: string;
+}
+
 // What the frame loop and the pointer handlers share without re-rendering.
 interface Rig {
   camera: PerspectiveCamera | null;
   controls: OrbitControls | null;
   element: HTMLElement | null;
-  anchors: Map<string, { direction: Direction; element: HTMLElement | null }>;
+  anchors: Map<string, AnchorEntry>;
+  sizes: ResizeObserver | null;
+  invalidate: (() => void) | null;
+  /** Places the drawn elements for the camera as it is, without drawing a new frame. */
+  place: (() => void) | null;
 }
 
 const CLICK_SLOP = 4;
 const LOOK = 0.1;
 
 export default function PanoramaViewer(props: PanoramaViewerProps) {
-  const { scene, panorama, selectedHotspotId, onPlace } = props;
-  const rig = useRef<Rig>({ camera: null, controls: null, element: null, anchors: new Map() });
+  const { scene, panorama, selectedHotspotId, onPlace, onPick } = props;
+  const rig = useRef<Rig>({ camera: null, controls: null, element: null, anchors: new Map(), sizes: null, invalidate: null, place: null });
+  const [hoveredId, setHoveredId] = useState<string | null>(null);
   const [drag, setDrag] = useState<Drag | null>(null);
   const dragRef = useRef<Drag | null>(null);
   const press = useRef<{ x: number; y: number; moved: boolean } | null>(null);
@@ -137,7 +167,7 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
   // look-around controls do not see that press.
   const onCanvasPressCapture = (event: ReactPointerEvent) => {
     press.current = { x: event.clientX, y: event.clientY, moved: false };
-    if (onPlace || !editablePolygon?.polygon) return;
+    if (onPlace || onPick || !editablePolygon?.polygon) return;
     const at = directionOf(event);
     if (at && insidePolygon(at, editablePolygon.polygon)) {
       event.stopPropagation();
@@ -153,23 +183,67 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
       onPlace(at.yaw, at.pitch);
       return;
     }
-    const hit = [...highlights].reverse().find((hotspot) => insidePolygon(at, hotspot.polygon ?? []));
-    if (hit) {
+    const hit = highlightAt(at);
+    if (hit && onPick) onPick(hit);
+    else if (hit) {
       props.onSelect(hit.id);
       props.onActivate(hit);
     }
   };
+  const highlightAt = (at: Direction) => [...highlights].reverse().find((hotspot) => insidePolygon(at, hotspot.polygon ?? []));
+  // Pointing at a highlight lights it up and shows what a press would do.
+  const onCanvasHover = (event: ReactPointerEvent) => {
+    if (dragRef.current || event.buttons !== 0 || highlights.length === 0) return;
+    const at = directionOf(event);
+    const hit = at && !onPlace ? highlightAt(at) : undefined;
+    const next = hit?.id ?? null;
+    if (next !== hoveredHighlight.current) {
+      hoveredHighlight.current = next;
+      setHoveredId(next);
+    }
+  };
+  const hoveredHighlight = useRef<string | null>(null);
 
   const onMarkerPress = (hotspot: Hotspot, event: ReactPointerEvent) => {
     event.stopPropagation();
     press.current = { x: event.clientX, y: event.clientY, moved: false };
+    if (onPick) return;
     props.onSelect(hotspot.id);
     if (props.onMove && !hotspot.locked) startDrag({ kind: "point", id: hotspot.id, offset: null });
   };
   const onMarkerClick = (hotspot: Hotspot) => {
     if (press.current?.moved) return;
+    if (onPick) {
+      onPick(hotspot);
+      return;
+    }
     props.onSelect(hotspot.id);
     props.onActivate(hotspot);
+  };
+
+  // Each marker keeps the same handlers from render to render (so an edit redraws only the
+  // markers it changed); they call what the latest render made of them.
+  const markerEvents = useRef({ press: onMarkerPress, click: onMarkerClick });
+  markerEvents.current = { press: onMarkerPress, click: onMarkerClick };
+  const handlerCache = useRef(new Map<string, Pick<MarkerHandlers, "onPointerDown" | "onClick" | "onHover">>());
+  const markerHandlers = (id: string) => {
+    let handlers = handlerCache.current.get(id);
+    if (!handlers) {
+      const hotspotOf = () => latest.current.scene.hotspots.find((candidate) => candidate.id === id);
+      handlers = {
+        onPointerDown: (event) => {
+          const hotspot = hotspotOf();
+          if (hotspot) markerEvents.current.press(hotspot, event);
+        },
+        onClick: () => {
+          const hotspot = hotspotOf();
+          if (hotspot) markerEvents.current.click(hotspot);
+        },
+        onHover: (inside) => setHoveredId((current) => (inside ? id : current === id ? null : current)),
+      };
+      handlerCache.current.set(id, handlers);
+    }
+    return handlers;
   };
 
   const onCornerPress = (hotspot: Hotspot, index: number, event: ReactPointerEvent) => {
@@ -197,38 +271,91 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
     startDrag({ kind: "corner", id: hotspot.id, index: index + 1 });
   };
 
-  // Where every drawn element is anchored; the frame loop places them.
+  // Where every drawn element is anchored and how it follows the view; the frame loop places them.
   const anchors = useMemo(() => {
-    const list: { key: string; direction: Direction }[] = [];
+    const list: Anchor[] = [];
+    const screen = (align: "centre" | "bottom" = "centre"): Placement => ({ kind: "screen", align });
     for (const hotspot of scene.hotspots) {
-      if (hotspotShape(hotspot) === "highlight" && hotspot.polygon) {
-        list.push({ key: `label:${hotspot.id}`, direction: hotspot.position });
-      } else list.push({ key: `hotspot:${hotspot.id}`, direction: hotspot.position });
+      const { yaw, pitch } = hotspot.position;
+      const form = markerForm(hotspot);
+      const key = `hotspot:${hotspot.id}`;
+      if (form === "highlight") list.push({ key: `label:${hotspot.id}`, direction: hotspot.position, placement: screen() });
+      else if (form === "wall-text") list.push({ key, direction: hotspot.position, placement: { kind: "plane", basis: wallBasis(yaw, pitch, finite(hotspot.tilt)) } });
+      else if (form === "floor-arrow") {
+        list.push({ key, direction: hotspot.position, placement: { kind: "plane", basis: floorBasis(yaw, finite(hotspot.arrowDirection)) } });
+        list.push({ key: `floor-label:${hotspot.id}`, direction: hotspot.position, placement: screen(), lift: 0.55 });
+      } else if (form === "floor-ring") list.push({ key, direction: hotspot.position, placement: { kind: "plane", basis: floorBasis(yaw) } });
+      else if (form === "landmark") list.push({ key, direction: hotspot.position, placement: screen("bottom") });
+      else if (form === "pointer") list.push({ key, direction: hotspot.position, placement: screen() });
+      else list.push({ key, direction: hotspot.position, placement: { kind: "sprite" } });
     }
     if (editablePolygon?.polygon) {
       const corners = editablePolygon.polygon;
       corners.forEach((corner, index) => {
-        list.push({ key: `corner:${index}`, direction: corner });
-        list.push({ key: `edge:${index}`, direction: midpoint(corner, corners[(index + 1) % corners.length]) });
+        list.push({ key: `corner:${index}`, direction: corner, placement: screen() });
+        list.push({ key: `edge:${index}`, direction: midpoint(corner, corners[(index + 1) % corners.length]), placement: screen() });
       });
     }
     return list;
   }, [scene.hotspots, editablePolygon]);
-  const anchorRef = (key: string, direction: Direction) => (element: HTMLElement | null) => {
-    if (element) rig.current.anchors.set(key, { direction, element });
-    else rig.current.anchors.delete(key);
-  };
-  useEffect(() => {
-    const keys = new Set(anchors.map((anchor) => anchor.key));
-    for (const key of rig.current.anchors.keys()) if (!keys.has(key)) rig.current.anchors.delete(key);
-    for (const anchor of anchors) {
-      const entry = rig.current.anchors.get(anchor.key);
-      if (entry) entry.direction = anchor.direction;
+  const anchorByKey = useMemo(() => new Map(anchors.map((anchor) => [anchor.key, anchor])), [anchors]);
+  const latestAnchors = useRef(anchorByKey);
+  latestAnchors.current = anchorByKey;
+  // One lasting ref callback per anchor, so React hands over each element once, not every render.
+  const refCallbacks = useRef(new Map<string, (element: HTMLElement | null) => void>());
+  const anchorRef = (key: string) => {
+    let callback = refCallbacks.current.get(key);
+    if (!callback) {
+      callback = (element: HTMLElement | null) => {
+        const entries = rig.current.anchors;
+        const previous = entries.get(key);
+        if (previous?.element) rig.current.sizes?.unobserve(previous.element);
+        entries.delete(key);
+        if (!element) {
+          refCallbacks.current.delete(key);
+          return;
+        }
+        const anchor = latestAnchors.current.get(key);
+        if (!anchor) return;
+        entries.set(key, { direction: anchor.direction, placement: anchor.placement, lift: anchor.lift, element });
+        element.dataset.anchor = key;
+        element.style.visibility = "hidden";
+        if (anchor.placement.kind === "plane") observeSize(rig.current, element);
+        rig.current.place?.();
+      };
+      refCallbacks.current.set(key, callback);
     }
-  }, [anchors]);
+    return callback;
+  };
+  // Hotspots that moved or changed form are placed again at once; the panorama itself needs no
+  // new frame for that (a label typed, a hotspot dragged).
+  useLayoutEffect(() => {
+    let changed = false;
+    for (const [key, entry] of rig.current.anchors) {
+      const anchor = anchorByKey.get(key);
+      if (!anchor) continue;
+      // An element is placed again only when where or how it sits changed.
+      const moved =
+        entry.direction.yaw !== anchor.direction.yaw ||
+        entry.direction.pitch !== anchor.direction.pitch ||
+        entry.lift !== anchor.lift ||
+        JSON.stringify(entry.placement) !== JSON.stringify(anchor.placement);
+      entry.direction = anchor.direction;
+      entry.lift = anchor.lift;
+      if (moved) {
+        entry.shown = undefined;
+        changed = true;
+      }
+      if (entry.placement.kind !== "plane" && anchor.placement.kind === "plane" && entry.element) observeSize(rig.current, entry.element);
+      entry.placement = anchor.placement;
+    }
+    if (changed) rig.current.place?.();
+  }, [anchorByKey]);
+  useEffect(() => () => rig.current.sizes?.disconnect(), []);
 
-  const direction = (key: string) => anchors.find((anchor) => anchor.key === key)?.direction ?? { yaw: 0, pitch: 0 };
-  const canvasClass = [onPlace ? "placing-hotspot" : "", drag?.kind === "point" ? "dragging-hotspot" : ""].filter(Boolean).join(" ");
+  const canvasClass = [onPlace ? "placing-hotspot" : "", onPick ? "picking-hotspot" : "", drag?.kind === "point" ? "dragging-hotspot" : ""].filter(Boolean).join(" ");
+  const hovered = hoveredId ? scene.hotspots.find((hotspot) => hotspot.id === hoveredId) : undefined;
+  const cursor = !onPlace && !drag && hovered && hotspotShape(hovered) === "highlight" ? (hovered === editablePolygon ? "move" : "pointer") : undefined;
   const compass = Math.round(scene.initialView?.yaw ?? 0);
   const watermark = panorama && isVideoPanorama(panorama) ? "360 Video" : panorama && (panorama.objectUrl || panorama.dataUrl) ? "Imported 360 Panorama" : "360 Three.js Preview";
 
@@ -240,7 +367,13 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
           rig.current.element = element;
         }}
         onPointerDownCapture={onCanvasPressCapture}
+        onPointerMove={onCanvasHover}
+        onPointerLeave={() => {
+          hoveredHighlight.current = null;
+          if (hoveredId && highlights.some((hotspot) => hotspot.id === hoveredId)) setHoveredId(null);
+        }}
         onClick={onCanvasClick}
+        style={cursor ? { cursor } : undefined}
         data-testid="panorama-canvas"
       >
         <Canvas
@@ -250,43 +383,59 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
           gl={{ antialias: false, powerPreference: "high-performance", preserveDrawingBuffer: true }}
           camera={{ fov: scene.initialView?.fov ?? 75, near: 0.01, far: 100, position: [0, 0, LOOK] }}
         >
-          <ViewRig rig={rig} scene={scene} focusRequest={props.focusRequest} onPose={props.onPose} anchorsVersion={anchors} />
+          <ViewRig rig={rig} scene={scene} focusRequest={props.focusRequest} onPose={props.onPose} />
           <mesh scale={[-1, 1, 1]} renderOrder={0}>
             <sphereGeometry args={[PANORAMA_RADIUS, 96, 48]} />
             <meshBasicMaterial map={texture} side={DoubleSide} color={texture ? "#ffffff" : "#1f2933"} />
           </mesh>
           {highlights.map((hotspot) => (
-            <HighlightArea key={hotspot.id} hotspot={hotspot} selected={hotspot.id === selectedHotspotId} />
+            <HighlightArea key={hotspot.id} hotspot={hotspot} selected={hotspot.id === selectedHotspotId} hovered={hotspot.id === hoveredId} />
           ))}
         </Canvas>
       </div>
       <div className="panorama-overlay">
-        {scene.hotspots.map((hotspot) =>
-          hotspotShape(hotspot) === "highlight" ? (
-            <span
-              key={hotspot.id}
-              ref={anchorRef(`label:${hotspot.id}`, direction(`label:${hotspot.id}`))}
-              className={`viewer-anchor viewer-hotspot-polygon-label label-${hotspot.labelMode ?? "hover"}${hotspot.id === selectedHotspotId ? " selected" : ""}`}
-            >
-              {hotspot.label}
+        {scene.hotspots.map((hotspot) => {
+          const selected = hotspot.id === selectedHotspotId;
+          const mode = hotspot.labelMode ?? "hover";
+          const mark = props.pickMarks?.get(hotspot.id);
+          if (hotspotShape(hotspot) === "highlight") {
+            const shown = mode === "always" || (mode === "hover" && (selected || hotspot.id === hoveredId));
+            return (
+              <span
+                key={hotspot.id}
+                ref={anchorRef(`label:${hotspot.id}`)}
+                className={`viewer-anchor viewer-hotspot-polygon-label label-${mode}${selected ? " selected" : ""}${shown ? " shown" : ""}${mark ? " picked" : ""}`}
+              >
+                {mark && <span className="viewer-pick-mark">{mark}</span>}
+                {hotspot.label}
+              </span>
+            );
+          }
+          const floorLabel = markerForm(hotspot) === "floor-arrow" && !!hotspot.label;
+          const labelShown = mode === "always" || (mode === "hover" && (selected || hotspot.id === hoveredId));
+          return (
+            <span key={hotspot.id} className="viewer-hotspot-slot">
+              <HotspotMarker
+                anchorRef={anchorRef(`hotspot:${hotspot.id}`)}
+                hotspot={hotspot}
+                assets={props.assets}
+                selected={selected}
+                pickMark={mark}
+                {...markerHandlers(hotspot.id)}
+              />
+              {floorLabel && (
+                <span ref={anchorRef(`floor-label:${hotspot.id}`)} className={`viewer-anchor viewer-floor-label${labelShown ? " shown" : ""}`} aria-hidden="true">
+                  {hotspot.label}
+                </span>
+              )}
             </span>
-          ) : (
-            <HotspotMarker
-              key={hotspot.id}
-              anchorRef={anchorRef(`hotspot:${hotspot.id}`, direction(`hotspot:${hotspot.id}`))}
-              hotspot={hotspot}
-              assets={props.assets}
-              selected={hotspot.id === selectedHotspotId}
-              onPointerDown={(event) => onMarkerPress(hotspot, event)}
-              onClick={() => onMarkerClick(hotspot)}
-            />
-          ),
-        )}
+          );
+        })}
         {editablePolygon?.polygon?.map((_, index) => (
           <span key={`handles-${index}`}>
             <button
               type="button"
-              ref={anchorRef(`corner:${index}`, direction(`corner:${index}`))}
+              ref={anchorRef(`corner:${index}`)}
               className="viewer-anchor viewer-polygon-corner"
               aria-label={`Corner ${index + 1} - drag to reshape, double-click to remove`}
               title="Drag to reshape - double-click to remove"
@@ -294,7 +443,7 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
             />
             <button
               type="button"
-              ref={anchorRef(`edge:${index}`, direction(`edge:${index}`))}
+              ref={anchorRef(`edge:${index}`)}
               className="viewer-anchor viewer-polygon-edge"
               aria-label="Add a corner here"
               title="Drag to add a corner"
@@ -328,6 +477,24 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
 }
 
 const round1 = (value: number) => Math.round(value * 10) / 10;
+const finite = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
+
+// Flat elements need their own size to be laid on their plane; it is measured when it changes.
+function observeSize(rig: Rig, element: HTMLElement) {
+  if (typeof ResizeObserver === "undefined") return;
+  rig.sizes ??= new ResizeObserver((records) => {
+    for (const record of records) {
+      const key = (record.target as HTMLElement).dataset.anchor;
+      const entry = key ? rig.anchors.get(key) : undefined;
+      if (!entry) continue;
+      const target = record.target as HTMLElement;
+      entry.size = { width: target.offsetWidth, height: target.offsetHeight };
+      entry.shown = undefined;
+    }
+    rig.place?.();
+  });
+  rig.sizes.observe(element);
+}
 
 // Camera, look-around controls, the starting view, focus turns and placing the drawn elements.
 function ViewRig({
@@ -335,10 +502,8 @@ function ViewRig({
   scene,
   focusRequest,
   onPose,
-  anchorsVersion,
 }: {
-  rig: React.MutableRefObject<Rig>;
-  anchorsVersion: unknown;
+  rig: MutableRefObject<Rig>;
   scene: Scene;
   focusRequest: FocusRequest | null;
   onPose: (pose: ViewPose) => void;
@@ -372,6 +537,7 @@ function ViewRig({
     controls.addEventListener("start", redraw);
     rig.current.camera = perspective;
     rig.current.controls = controls;
+    rig.current.invalidate = invalidate;
     return () => {
       controls.removeEventListener("change", report);
       controls.removeEventListener("change", redraw);
@@ -400,8 +566,6 @@ function ViewRig({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [scene.id, view?.yaw, view?.pitch, view?.fov, perspective]);
 
-  // New or moved elements are placed by the next frame.
-  useEffect(() => invalidate(), [anchorsVersion, invalidate]);
 
   useEffect(() => {
     const controls = rig.current.controls;
@@ -414,6 +578,52 @@ function ViewRig({
 
   const world = useMemo(() => new Vector3(), []);
   const inView = useMemo(() => new Vector3(), []);
+  const corner = useMemo(() => new Vector3(), []);
+  // Every drawn element follows its anchor for the camera as it is now; only what changed is written.
+  const placeAnchors = () => {
+    perspective.updateMatrixWorld();
+    const unit = planeUnitsPerPixel(size.height);
+    // A point of the scene on the screen, or null when it lies behind the camera.
+    const toScreen = (point: Vector3): ScreenPoint | null => {
+      inView.copy(point).applyMatrix4(perspective.matrixWorldInverse);
+      if (inView.z > -0.02) return null;
+      point.project(perspective);
+      return [((point.x + 1) / 2) * size.width, ((1 - point.y) / 2) * size.height];
+    };
+    for (const entry of rig.current.anchors.values()) {
+      const { direction, element, placement } = entry;
+      if (!element) continue;
+      const [x, y, z] = directionToVector(direction.yaw, direction.pitch);
+      world.set(x * MARKER_RADIUS, y * MARKER_RADIUS + (entry.lift ?? 0), z * MARKER_RADIUS);
+      let shown: string | null = null;
+      if (placement.kind === "plane") {
+        const { width, height } = entry.size ?? { width: 0, height: 0 };
+        if (width > 0 && height > 0) {
+          const quad = planeCorners([world.x, world.y, world.z], placement.basis, width * unit, height * unit).map((point) =>
+            toScreen(corner.set(point[0], point[1], point[2])),
+          );
+          const matrix = quad.every(Boolean) ? quadTransform(width, height, quad as [ScreenPoint, ScreenPoint, ScreenPoint, ScreenPoint]) : null;
+          if (matrix) shown = `matrix3d(${matrix.join(",")})`;
+        }
+      } else {
+        const distance = world.distanceTo(perspective.position);
+        const at = toScreen(world);
+        if (at) {
+          const place = `translate(${at[0].toFixed(1)}px, ${at[1].toFixed(1)}px)`;
+          if (placement.kind === "sprite") shown = `${place} translate(-50%, -50%) scale(${distanceScale(perspective.fov, distance).toFixed(4)})`;
+          else shown = `${place} translate(-50%, ${placement.align === "bottom" ? "calc(-100% + 5px)" : "-50%"})`;
+        }
+      }
+      // Only what changed is written, so a still view costs no style work.
+      const next = shown ?? "hidden";
+      if (next === entry.shown) continue;
+      entry.shown = next;
+      if (shown) {
+        element.style.visibility = "";
+        element.style.transform = shown;
+      } else element.style.visibility = "hidden";
+    }
+  };
   useFrame(() => {
     const controls = rig.current.controls;
     if (!controls) return;
@@ -427,42 +637,78 @@ function ViewRig({
     }
     // Damping keeps the view gliding for a moment after a drag.
     if (controls.update()) invalidate();
-    perspective.updateMatrixWorld();
-    for (const { direction, element } of rig.current.anchors.values()) {
-      if (!element) continue;
-      const [x, y, z] = directionToVector(direction.yaw, direction.pitch);
-      world.set(x * MARKER_RADIUS, y * MARKER_RADIUS, z * MARKER_RADIUS);
-      inView.copy(world).applyMatrix4(perspective.matrixWorldInverse);
-      if (inView.z >= 0) {
-        element.style.visibility = "hidden";
-        continue;
-      }
-      world.project(perspective);
-      const left = ((world.x + 1) / 2) * size.width;
-      const top = ((1 - world.y) / 2) * size.height;
-      element.style.visibility = "";
-      element.style.transform = `translate(${left.toFixed(1)}px, ${top.toFixed(1)}px) translate(-50%, -50%)`;
-    }
+    placeAnchors();
   });
+  rig.current.place = () => placeAnchors();
   return null;
 }
 
-function HighlightArea({ hotspot, selected }: { hotspot: Hotspot; selected: boolean }) {
+const reducedMotion = () => typeof window !== "undefined" && !!window.matchMedia?.("(prefers-reduced-motion: reduce)").matches;
+
+// A highlight: the area, a soft shadow band and an outline band along its edges; the opacities
+// ease toward what selection, hover and the pulse ask for, touching only material values.
+function HighlightArea({ hotspot, selected, hovered }: { hotspot: Hotspot; selected: boolean; hovered: boolean }) {
+  const { invalidate } = useThree();
   const key = JSON.stringify(hotspot.polygon);
   const fill = useMemo(() => highlightFill(hotspot.polygon ?? []), [key]); // eslint-disable-line react-hooks/exhaustive-deps
-  const outline = useMemo(() => highlightOutline(hotspot.polygon ?? []), [key]); // eslint-disable-line react-hooks/exhaustive-deps
+  const outline = useMemo(() => highlightBand(hotspot.polygon ?? [], 0.32, 0.02), [key]); // eslint-disable-line react-hooks/exhaustive-deps
+  const shadow = useMemo(() => highlightBand(hotspot.polygon ?? [], 0.9, 0.01), [key]); // eslint-disable-line react-hooks/exhaustive-deps
   useEffect(() => () => fill.dispose(), [fill]);
   useEffect(() => () => outline.dispose(), [outline]);
-  const color = hotspotColor(hotspot);
-  const hoverOnly = hotspot.polygonHighlight === "hover";
+  useEffect(() => () => shadow.dispose(), [shadow]);
+  const materials = useRef<{ fill: Material | null; outline: Material | null; shadow: Material | null }>({ fill: null, outline: null, shadow: null });
+  const opacity = useRef({ ...HIGHLIGHT_START });
+  const still = useMemo(reducedMotion, []);
+  const pulsing = hotspot.pulse === true && !still;
+  const state = { selected, hovered, hoverOnly: hotspot.polygonHighlight === "hover", pulse: pulsing };
+  // A change of state starts the easing again.
+  useEffect(() => invalidate(), [selected, hovered, state.hoverOnly, pulsing, invalidate]);
+  useFrame(() => {
+    const target = highlightTargets(state, pulseAt(performance.now(), pulsing));
+    const next = easeOpacity(opacity.current, target);
+    opacity.current = next;
+    const { fill: f, outline: o, shadow: s } = materials.current;
+    if (f) f.opacity = next.fill;
+    if (o) o.opacity = next.outline;
+    if (s) s.opacity = next.shadow;
+    if (pulsing || !settled(next, target)) invalidate();
+  });
+  const color = highlightColour(hotspotColor(hotspot));
   return (
     <>
-      <mesh geometry={fill} renderOrder={2}>
-        <meshBasicMaterial color={color} transparent opacity={selected ? 0.3 : hoverOnly ? 0.06 : 0.16} depthTest={false} side={DoubleSide} />
+      <mesh geometry={shadow} renderOrder={2}>
+        <meshBasicMaterial
+          ref={(material: Material | null) => void (materials.current.shadow = material)}
+          color="#000000"
+          transparent
+          opacity={opacity.current.shadow}
+          depthTest={false}
+          depthWrite={false}
+          side={DoubleSide}
+        />
       </mesh>
-      <lineLoop geometry={outline} renderOrder={3}>
-        <lineBasicMaterial color={selected ? "#ffffff" : color} transparent opacity={selected ? 1 : hoverOnly ? 0.35 : 0.75} depthTest={false} />
-      </lineLoop>
+      <mesh geometry={fill} renderOrder={2}>
+        <meshBasicMaterial
+          ref={(material: Material | null) => void (materials.current.fill = material)}
+          color={color}
+          transparent
+          opacity={opacity.current.fill}
+          depthTest={false}
+          depthWrite={false}
+          side={DoubleSide}
+        />
+      </mesh>
+      <mesh geometry={outline} renderOrder={3}>
+        <meshBasicMaterial
+          ref={(material: Material | null) => void (materials.current.outline = material)}
+          color={selected ? "#ffffff" : color}
+          transparent
+          opacity={opacity.current.outline}
+          depthTest={false}
+          depthWrite={false}
+          side={DoubleSide}
+        />
+      </mesh>
     </>
   );
 }
