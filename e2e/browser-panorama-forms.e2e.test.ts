@@ -199,7 +199,7 @@ describe("panorama view: picks and overlay buttons", () => {
     const { page, errors, context } = await editor({ colorScheme: "light" });
     // Clicking a navigation hotspot in the view would go to its scene; the pinned points select it.
     await page.locator('.pinned-point:has-text("Stairs")').click();
-    await page.getByRole("button", { name: "Pick the arrival view" }).click();
+    await page.locator(".arrival-box").getByRole("button", { name: "Choose view" }).click();
     await expect.poll(() => page.locator(".arrival-pick-banner").innerText()).toContain("Look where visitors should face when they arrive here");
     expect(await page.locator(".scene-watermark").count()).toBe(1);
     // The target scene is shown: none of the hall's hotspots are drawn.
