@@ -5,5 +5,6 @@ import * as hotspots from "./hotspots";
 import * as panels from "./panels";
 import * as plugins from "./plugins";
 import * as sceneLinks from "./sceneLinks";
+import * as vr from "./vr";
 
-export const units: readonly PlayerUnit[] = [hotspots, panels, chrome, plugins, sceneLinks];
+export const units: readonly PlayerUnit[] = [hotspots, panels, chrome, plugins, sceneLinks, vr];
