@@ -52,6 +52,8 @@ interface Controller {
   index: number;
   object: Object3D;
   visual: ControllerVisual;
+  /** Reused for every frame's pointing (no allocation per frame). */
+  pointer: VrPointer | null;
   /** The input source's target-ray mode at its last event ("tracked-pointer", "transient-pointer", "gaze"). */
   mode: string;
 }
@@ -304,15 +306,21 @@ export function createVrUnit(core: PlayerCore, options: VrUnitOptions = {}) {
     core.modes.noteInput();
     controller.mode = mode;
     aimAlongMinusZ(THREE, raycaster, controller.object);
-    const pointer: VrPointer = { kind: mode === "tracked-pointer" ? "controller" : "transient", index: controller.index, source: controller.object, raycaster };
-    if (selectThroughProviders(pointer)) return;
+    if (selectThroughProviders(pointerOf(controller, raycaster))) return;
     const hit = firstShownHit(raycaster, selectableHotspotObjects(), false, hits);
     choose(hit?.object ?? null);
   }
 
+  function pointerOf(controller: Controller, ray: ThreeModule.Raycaster): VrPointer {
+    const pointer = (controller.pointer ??= { kind: "controller", index: controller.index, source: controller.object, raycaster: ray });
+    pointer.kind = controller.mode === "tracked-pointer" ? "controller" : "transient";
+    pointer.raycaster = ray;
+    return pointer;
+  }
+
   function onControllerSelectEnd(controller: Controller): void {
     if (!raycaster) return;
-    const pointer: VrPointer = { kind: controller.mode === "tracked-pointer" ? "controller" : "transient", index: controller.index, source: controller.object, raycaster };
+    const pointer = pointerOf(controller, raycaster);
     for (const provider of providers) provider.selectEnd?.(pointer);
   }
 
@@ -353,12 +361,12 @@ export function createVrUnit(core: PlayerCore, options: VrUnitOptions = {}) {
     const targets = selectableHotspotObjects();
     targeted = null;
     for (const controller of controllers) {
+      const pointer = pointerOf(controller, raycaster);
       if (!controller.object.visible) {
-        for (const provider of providers) provider.pointed?.(null, { kind: "controller", index: controller.index, source: controller.object, raycaster });
+        for (const provider of providers) provider.pointed?.(null, pointer);
         continue;
       }
       aimAlongMinusZ(THREE, raycaster, controller.object);
-      const pointer: VrPointer = { kind: controller.mode === "tracked-pointer" ? "controller" : "transient", index: controller.index, source: controller.object, raycaster };
       let nearest = firstShownHit(raycaster, targets, false, hits);
       let nearestIsSelectable = nearest !== null;
       for (const provider of providers) {
@@ -410,7 +418,8 @@ export function createVrUnit(core: PlayerCore, options: VrUnitOptions = {}) {
     const pointedHotspot = hotspotOf(target) ? target : null;
     const shown = hover.update(pointedHotspot, at);
     const hotspot = hotspotOf(shown);
-    const entry = shown ? hotspotObjects().find((object) => object.mesh === shown) : undefined;
+    let entry: HotspotObject | undefined;
+    if (shown) for (const object of hotspotObjects()) if (object.mesh === shown) entry = object;
     if (!shown || !hotspot || !entry || entry.kind === "landmark") {
       hideHoverSprites(sprites);
       return;
@@ -551,7 +560,7 @@ export function createVrUnit(core: PlayerCore, options: VrUnitOptions = {}) {
     box = new THREE.Box3();
     for (const index of [0, 1]) {
       const object = viewer.renderer.xr.getController(index);
-      const controller: Controller = { index, object, visual: controllerVisual(THREE), mode: "tracked-pointer" };
+      const controller: Controller = { index, object, visual: controllerVisual(THREE), mode: "tracked-pointer", pointer: null };
       object.add(controller.visual.line, controller.visual.ring);
       object.addEventListener("selectstart", (event) => {
         const source = (event as unknown as { data?: XRInputSource }).data;
