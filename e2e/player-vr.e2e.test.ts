@@ -76,7 +76,7 @@ async function open(headset: boolean): Promise<{ page: Page; errors: string[] }>
     await page.addInitScript({ content: iwerSource });
     await page.addInitScript(() => {
       const IWER = (window as any).IWER;
-      const device = new IWER.XRDevice(IWER.metaQuest3);
+      const device = new IWER.XRDevice(IWER.metaQuest3, { stereoEnabled: true });
       device.installRuntime({ forceInstall: true });
       (window as any).__xrDevice = device;
     });

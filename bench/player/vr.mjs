@@ -225,6 +225,18 @@ async function main() {
       immersive.push(...(await measureImmersive(page)));
       await page.waitForFunction(() => !document.getElementById("tour")?.classList.contains("vr-active"));
     }
+    // One more immersive round under the sampling profiler (not counted above): how much of it was
+    // garbage collection, the pauses per-frame allocation would cause.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.start");
+    const profiled = await measureImmersive(page);
+    const { profile } = await cdp.send("Profiler.stop");
+    const gcIds = new Set(profile.nodes.filter((node) => node.callFrame.functionName === "(garbage collector)").map((node) => node.id));
+    let gcMs = 0;
+    profile.samples.forEach((id, i) => {
+      if (gcIds.has(id)) gcMs += (profile.timeDeltas[i] ?? 0) / 1000;
+    });
     flat.sort((a, b) => a - b);
     immersive.sort((a, b) => a - b);
     const f50 = pick(flat, 0.5);
@@ -237,6 +249,7 @@ async function main() {
     const ratio = v50 / f50;
     const spread = v95 / v50;
     console.log(`ratio immersive / flat p50 ${ratio.toFixed(2)} (goal <= 2.2); immersive p95 / p50 ${spread.toFixed(2)} (goal <= 1.5)`);
+    console.log(`garbage collection in a profiled immersive round: ${gcMs.toFixed(1)} ms over ${profiled.length} frames (${(gcMs / Math.max(1, profiled.length)).toFixed(2)} ms a frame)`);
     if (immersive.length < 20 || flat.length < 20) {
       console.log("too few frames measured");
       process.exitCode = 1;

@@ -16,7 +16,8 @@ import { createComfortFade } from "./fade";
 import { createVrModes, type VrModeDeps, type XrSessionLike } from "./session";
 import { clickInEye, drawDesktopStereo, eyeHalves, type StereoRenderer } from "./stereo";
 import { createHoverHold, notePointed, titleOpacity, vrHoverHeld } from "./timing";
-import type { VrRayTargetProvider } from "./toolkit";
+import { headPose, type VrRayTargetProvider } from "./toolkit";
+import { type GuidePieces, placeGuide } from "./pieces";
 import { createVrUnit } from "./unit";
 
 // ---- entering and leaving -------------------------------------------------------------------------
@@ -477,5 +478,46 @@ describe("what can be pointed at and choosing", () => {
     expect(core.modes.get()).toMatchObject({ vrActive: false, vrStereo: false });
     expect(heard).toEqual(["entered true", "left true"]);
     expect(unit.inspect().dock!.motion.yaw).toBeNull();
+  });
+});
+
+// ---- the guided tour's card and pointer -----------------------------------------------------------
+
+describe("guided tour card and pointer in VR", () => {
+  function pieces() {
+    const plane = () => new THREE.Mesh(new THREE.PlaneGeometry(1, 1), new THREE.MeshBasicMaterial());
+    const left = new THREE.Texture();
+    const right = new THREE.Texture();
+    const made: GuidePieces = {
+      card: plane(), progress: plane(), cardKey: "k", cardHeight: 0.4, pointer: plane(),
+      pointerPictures: { left, right }, pointerSide: null,
+    };
+    return { made, left, right };
+  }
+  const stop = { caption: "Look", yaw: 90, pitch: 10, sceneName: "Hall", stopNumber: 1, stopCount: 3, progress: 0.25 };
+
+  it.each<[string, number, boolean, "left" | "right" | null]>([
+    ["facing the subject", 90, false, null],
+    ["turned away to its left", 0, true, "right"],
+    ["turned away to its right", 179, true, "left"],
+  ])("with the head %s", (_name, headYaw, pointerShown, side) => {
+    const { made, left, right } = pieces();
+    const camera = new THREE.PerspectiveCamera();
+    camera.rotation.set(0, (-headYaw * Math.PI) / 180, 0);
+    placeGuide(made, stop, headPose(THREE, camera), 0, false);
+    expect(made.pointer.visible).toBe(pointerShown);
+    if (side) expect(made.pointer.material.map).toBe(side === "right" ? right : left);
+    // The card floats 1.7 away, 17 degrees below the subject; the line grows from the card's left end.
+    expect(made.card!.position.length()).toBeCloseTo(1.7);
+    const span = 0.9 - 0.08;
+    expect(made.progress!.scale.x).toBeCloseTo(0.25);
+    expect(made.progress!.position.x).toBeCloseTo(-span / 2 + (span * 0.25) / 2);
+  });
+
+  it("hides card and pointer while the world panel or map is open", () => {
+    const { made } = pieces();
+    const camera = new THREE.PerspectiveCamera();
+    placeGuide(made, stop, headPose(THREE, camera), 0, true);
+    expect([made.card!.visible, made.pointer.visible]).toEqual([false, false]);
   });
 });
