@@ -8,6 +8,8 @@ import * as panels from "./panels";
 import * as plugins from "./plugins";
 import * as sceneLinks from "./sceneLinks";
 import * as training from "./training";
+import * as vr from "./vr";
+import * as vrPanel from "./vr-panel";
 import * as welcome from "./welcome";
 
-export const units: readonly PlayerUnit[] = [hotspots, panels, chrome, guided, training, plugins, sceneLinks, welcome];
+export const units: readonly PlayerUnit[] = [hotspots, panels, chrome, guided, training, vr, vrPanel, plugins, sceneLinks, welcome];
