@@ -51,7 +51,11 @@ describe("desktop window: files dropped from another application", () => {
        window.fetch = function (input, init) {
          if (String(input).startsWith("orbisk-import:")) window.importPosts.push(String(input));
          return send.apply(this, arguments);
-       };`,
+       };
+       window.dragIsOverArea = false;
+       document.addEventListener("dragover", (event) => {
+         if (event.target instanceof Element && event.target.closest("section.area-group")) window.dragIsOverArea = true;
+       }, true);`,
     );
 
     const drag = await startDragSource([picture]);
@@ -62,7 +66,7 @@ describe("desktop window: files dropped from another application", () => {
       `const box = document.querySelector("section.area-group").getBoundingClientRect();
        return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + Math.min(40, box.height / 2)) };`,
     );
-    await dragWithMouse(drag.grip, { x: target.x + zone.x, y: target.y + zone.y });
+    await dragWithMouse(drag.grip, { x: target.x + zone.x, y: target.y + zone.y }, () => a.page.execute<boolean>("return window.dragIsOverArea === true;"));
 
     await expect.poll(() => text(a, ".scene-card.active .scene-card-name"), { timeout: 30_000 }).toBe("Dropped courtyard");
     const copied = readdirSync(join(projectFolder, "assets")).find((name) => /^asset-panorama-.+-Dropped_courtyard\.jpg$/.test(name));

@@ -71,6 +71,12 @@ it(`imports a ${megabytes} MB file dropped on the window and chosen in the dialo
     await clickButton(a, "Save project");
     await expect.poll(() => statSync(join(assets, ".."), { throwIfNoEntry: false })?.isDirectory() ?? false, { timeout: 20_000 }).toBe(true);
     mkdirSync(assets, { recursive: true });
+    await a.page.execute(
+      `window.dragIsOverArea = false;
+       document.addEventListener("dragover", (event) => {
+         if (event.target instanceof Element && event.target.closest("section.area-group")) window.dragIsOverArea = true;
+       }, true);`,
+    );
     const before = memory();
 
     const drag = await startDragSource([dropped]);
@@ -79,7 +85,7 @@ it(`imports a ${megabytes} MB file dropped on the window and chosen in the dialo
       `const box = document.querySelector("section.area-group").getBoundingClientRect();
        return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + Math.min(40, box.height / 2)) };`,
     );
-    await dragWithMouse(drag.grip, { x: origin.x + zone.x, y: origin.y + zone.y });
+    await dragWithMouse(drag.grip, { x: origin.x + zone.x, y: origin.y + zone.y }, () => a.page.execute<boolean>("return window.dragIsOverArea === true;"));
     start = process.hrtime.bigint();
     await arrived("Long_walk.mp4", size);
     const drop = seconds(start);

@@ -78,11 +78,13 @@ const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 /**
  * A drag with the mouse: presses at `from`, moves to `to` in small steps (as a hand does, so both
- * sides see the drag begin, enter and move) and lets go there.
+ * sides see the drag begin, enter and move) and lets go there. With `over`, it keeps moving a little
+ * at `to` until `over()` says the target sees the drag (a busy machine is slow to hand a drag over),
+ * and gives up with an error after 15 s.
  */
-export async function dragWithMouse(from: { x: number; y: number }, to: { x: number; y: number }) {
+export async function dragWithMouse(from: { x: number; y: number }, to: { x: number; y: number }, over?: () => Promise<boolean>) {
   execFileSync("xdotool", ["mousemove", "--sync", String(from.x), String(from.y)]);
-  await pause(200);
+  await pause(300);
   execFileSync("xdotool", ["mousedown", "1"]);
   const steps = 24;
   for (let i = 1; i <= steps; i++) {
@@ -91,9 +93,17 @@ export async function dragWithMouse(from: { x: number; y: number }, to: { x: num
     execFileSync("xdotool", ["mousemove", String(x), String(y)]);
     await pause(40);
   }
-  await pause(400);
-  execFileSync("xdotool", ["mousemove", String(to.x + 2), String(to.y + 2)]);
-  await pause(400);
+  const deadline = Date.now() + 15_000;
+  for (let wiggle = 0; ; wiggle++) {
+    await pause(300);
+    execFileSync("xdotool", ["mousemove", String(to.x + (wiggle % 2 ? 3 : -3)), String(to.y + 2)]);
+    if (!over || (await over())) break;
+    if (Date.now() > deadline) {
+      execFileSync("xdotool", ["mouseup", "1"]);
+      throw new Error("the drag never reached its target");
+    }
+  }
+  await pause(300);
   execFileSync("xdotool", ["mouseup", "1"]);
 }
 
