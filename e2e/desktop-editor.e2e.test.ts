@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
 import { startDesktopApp, type DesktopApp } from "./support/desktop";
-import { requestWindowClose, windowOpen } from "./support/x11";
+import { requestWindowClose, windowOpen, chooseInFileDialog } from "./support/x11";
 
 // One home folder that outlives a window, so that a second start finds what the first left.
 function makeHome() {
@@ -251,26 +251,6 @@ describe("desktop window: new and deleted projects", () => {
   });
 });
 
-// Types into the native file chooser titled title, the way an author would: the location, Enter.
-async function chooseInFileDialog(title: string, path: string) {
-  let id = "";
-  await expect
-    .poll(() => {
-      try {
-        id = execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${title}$`], { encoding: "utf8" }).trim().split("\n")[0];
-      } catch {
-        id = "";
-      }
-      return id;
-    }, { timeout: 15_000 })
-    .not.toBe("");
-  await new Promise((r) => setTimeout(r, 500));
-  execFileSync("xdotool", ["windowfocus", "--sync", id]);
-  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+l"]);
-  execFileSync("xdotool", ["type", "--delay", "20", path]);
-  await new Promise((r) => setTimeout(r, 300));
-  execFileSync("xdotool", ["key", "--clearmodifiers", "Return"]);
-}
 
 describe("desktop window: opening a project file", () => {
   it("opens a file chosen in the open dialog, with its media reachable from the page", async () => {

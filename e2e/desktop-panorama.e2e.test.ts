@@ -6,6 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
 import { hexToRgb, PALETTE_A, writePanorama } from "./fixtures/panoramas";
+import { chooseInFileDialog } from "./support/x11";
 import { startDesktopApp, type DesktopApp } from "./support/desktop";
 
 const home = mkdtempSync(join(tmpdir(), "orbisk-panorama-home-"));
@@ -39,26 +40,6 @@ async function clickButton(a: DesktopApp, label: string) {
   if (!clicked) throw new Error(`no button ${label}`);
 }
 
-// Types the file's path into the native chooser, as an author would.
-async function chooseInFileDialog(title: string, path: string) {
-  let id = "";
-  await expect
-    .poll(() => {
-      try {
-        id = execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${title}$`], { encoding: "utf8" }).trim().split("\n")[0];
-      } catch {
-        id = "";
-      }
-      return id;
-    }, { timeout: 15_000 })
-    .not.toBe("");
-  await new Promise((r) => setTimeout(r, 500));
-  execFileSync("xdotool", ["windowfocus", "--sync", id]);
-  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+l"]);
-  execFileSync("xdotool", ["type", "--delay", "20", path]);
-  await new Promise((r) => setTimeout(r, 300));
-  execFileSync("xdotool", ["key", "--clearmodifiers", "Return"]);
-}
 
 // The colours the view's canvas shows at yaw offsets from its centre (on the horizon).
 const viewColours = (a: DesktopApp, yaws: number[]) =>

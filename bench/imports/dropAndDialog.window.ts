@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, expect, it } from "vitest";
 import { startDesktopApp, type DesktopApp } from "../../e2e/support/desktop";
-import { dragWithMouse, findWindow, mainWindows, startDragSource, windowOrigin } from "../../e2e/support/x11";
+import { chooseInFileDialog, dragWithMouse, mainWindows, startDragSource, windowOrigin } from "../../e2e/support/x11";
 
 const megabytes = Number(process.env.BENCH_IMPORT_MB ?? 1024);
 const home = mkdtempSync(join(tmpdir(), "orbisk-bench-window-imports-"));
@@ -94,14 +94,7 @@ it(`imports a ${megabytes} MB file dropped on the window and chosen in the dialo
     await clickButton(a, "Add scene");
     await a.waitFor(".context-menu");
     await clickButton(a, "Upload 360 photo");
-    let dialog = "";
-    while (!(dialog = findWindow("^Choose 360 photos or videos$"))) await pause(100);
-    await pause(500);
-    execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
-    execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+l"]);
-    execFileSync("xdotool", ["type", "--delay", "10", chosen]);
-    await pause(300);
-    execFileSync("xdotool", ["key", "--clearmodifiers", "Return"]);
+    await chooseInFileDialog("Choose 360 photos or videos", chosen);
     start = process.hrtime.bigint();
     await arrived("Long_ride.mp4", size);
     const dialogSeconds = seconds(start);

@@ -126,3 +126,19 @@ export async function startDragSource(files: string[]): Promise<{ process: Child
   const origin = windowOrigin(id);
   return { process, grip: { x: origin.x + 80, y: origin.y + 80 } };
 }
+
+/** Types the file's path into the native file chooser titled `title`, as an author would: the location, Enter. */
+export async function chooseInFileDialog(title: string, path: string) {
+  const deadline = Date.now() + 15_000;
+  let id = "";
+  while (!(id = findWindow(`^${title}$`))) {
+    if (Date.now() > deadline) throw new Error(`no file dialog titled ${title}`);
+    await pause(100);
+  }
+  await pause(500);
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+l"]);
+  execFileSync("xdotool", ["type", "--delay", "20", path]);
+  await pause(300);
+  execFileSync("xdotool", ["key", "--clearmodifiers", "Return"]);
+}
