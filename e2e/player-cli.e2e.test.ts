@@ -216,3 +216,71 @@ describe("package-tour checks the start scene", () => {
     expect(run.status).toBe(1);
   });
 });
+
+describe("package-tour --open-from-disk", () => {
+  it("plays from a double-clicked index.html in a browser with no file access: panorama, scene change, picture panel", async () => {
+    const folder = projectFolder("Disk Tour", (project) => {
+      project.assets.push(
+        panorama("asset-panorama-lobby", "assets/Lobby #1.jpg", { name: "Lobby #1.jpg" }),
+        panorama("asset-panorama-floor", "assets/floor 100%.jpg"),
+        { id: "asset-image-plan", name: "plan.jpg", kind: "image", relativePath: "assets/plan.jpg", mimeType: "image/jpeg" },
+      );
+      project.scenes[0].panoramaAssetId = "asset-panorama-lobby";
+      project.scenes[0].initialView = { yaw: bandCentreYaw(6), pitch: 0, fov: 75 };
+      project.scenes[0].hotspots.push({
+        id: "hotspot-plan", type: "info", label: "Site plan", title: "Site plan", position: { yaw: bandCentreYaw(6), pitch: -10 },
+        imageAssetId: "asset-image-plan",
+      } as TourProject["scenes"][number]["hotspots"][number]);
+      project.scenes[1].panoramaAssetId = "asset-panorama-floor";
+    });
+    writePanorama(join(folder, "assets", "Lobby #1.jpg"), 4096, 2048, PALETTE_A, 85);
+    writePanorama(join(folder, "assets", "floor 100%.jpg"), 2048, 1024, PALETTE_B, 85);
+    writePanorama(join(folder, "assets", "plan.jpg"), 640, 320, plainPalette("#3366cc"), 85);
+    const plain = join(work, "disk-plain");
+    const disk = join(work, "disk-scripts");
+    expect(packageTour(folder, plain).status).toBe(0);
+    const run = spawnSync("node", [tool, join(folder, "project.json"), disk, "--open-from-disk"], { encoding: "utf8" });
+    expect(run.stderr).toBe("");
+    expect(run.status).toBe(0);
+    // Scripts beside the panoramas only (the picture panel's image shows from disk as it is); none without the option.
+    const scripts = readdirSync(join(disk, "assets")).filter((name) => name.endsWith(".js")).sort();
+    expect(scripts).toEqual(["asset-panorama-floor-asset-panorama-floor.jpg.js", "asset-panorama-lobby-Lobby #1.jpg.js"]);
+    expect(readdirSync(join(plain, "assets")).some((name) => name.endsWith(".js"))).toBe(false);
+
+    // A browser as a visitor has it: file: pages get no access to the files beside them.
+    const browser = await launchChromium();
+    try {
+      const without = await openPlayer(browser, pathToFileURL(join(plain, "index.html")).href);
+      await without.page.waitForFunction(() => document.getElementById("error")?.hidden === false, null, { timeout: 60_000 });
+      await without.page.close();
+
+      const { page, errors } = await openPlayer(browser, pathToFileURL(join(disk, "index.html")).href);
+      await waitForPanorama(page, 90_000);
+      expect(await page.isHidden("#error")).toBe(true);
+      for (const [yaw, pitch] of [[bandCentreYaw(6), 0], [bandCentreYaw(2), 20], [0, 70]]) {
+        expect(colourDistance(await colourLookingAt(page, yaw, pitch, 75), colourAt(PALETTE_A, yaw, pitch))).toBeLessThanOrEqual(40);
+      }
+      await colourLookingAt(page, bandCentreYaw(6), 0, 75);
+      await page.screenshot({ path: "/tmp/open-from-disk-lobby.png" });
+      await page.click('button[data-hotspot-id="hotspot-plan"]');
+      await page.waitForFunction(
+        () => {
+          const picture = document.querySelector<HTMLImageElement>("#message img");
+          return Boolean(picture && picture.complete && picture.naturalWidth === 640);
+        },
+        null,
+        { timeout: 30_000 },
+      );
+      expect(await page.textContent("#message")).toContain("Site plan");
+      await page.screenshot({ path: "/tmp/open-from-disk-panel.png" });
+      await page.keyboard.press("Escape");
+      await page.evaluate(() => (window as any).__tourPlayer.openScene("scene-plant-floor"));
+      await waitForPanorama(page);
+      expect(await page.textContent("#sceneName")).toBe("Production Floor");
+      expect(colourDistance(await colourLookingAt(page, bandCentreYaw(4), 0), colourAt(PALETTE_B, bandCentreYaw(4), 0))).toBeLessThanOrEqual(40);
+      expect(errors).toEqual([]);
+    } finally {
+      await browser.close();
+    }
+  }, 240_000);
+});

@@ -14,6 +14,7 @@ import {
   withFileAccess,
   type TourProject,
 } from "../../model";
+import { diskMediaScript, diskMediaScriptName } from "../diskMedia";
 import { drawPlaceholderPanorama, withPlaceholderPanoramas } from "../placeholderPanorama";
 import { createStandaloneTourPlayer, type StandalonePlayerOptions } from "../playerPage";
 import { panoramaProblem } from "./panoramaCheck";
@@ -29,6 +30,8 @@ Options:
   --include-vr-sync            add the loader of the multi-viewer sync plug-in
   --panorama-variants <file>   JSON map from panorama asset id to {"light": id, "preview": id}
   --scene-thumbnails <file>    JSON map from scene id to a picture address
+  --open-from-disk             also write each panorama as a script beside it, so the page plays
+                               when index.html is opened straight from disk (double-click)
   -h, --help                   show this text`;
 
 class UsageError extends Error {}
@@ -37,6 +40,7 @@ interface Arguments {
   projectFile: string;
   outFolder: string;
   options: StandalonePlayerOptions;
+  openFromDisk: boolean;
 }
 
 function readJson(path: string, what: string): unknown {
@@ -62,6 +66,7 @@ function readMap<T>(path: string, what: string): Record<string, T> {
 function parseArguments(argv: string[]): Arguments | null {
   const positional: string[] = [];
   const options: StandalonePlayerOptions = {};
+  let openFromDisk = false;
   for (let i = 0; i < argv.length; i += 1) {
     const arg = argv[i];
     const value = () => {
@@ -73,13 +78,14 @@ function parseArguments(argv: string[]): Arguments | null {
     if (arg === "-h" || arg === "--help") return null;
     else if (arg === "--remove-branding") options.removeBranding = true;
     else if (arg === "--include-vr-sync") options.includeVrSync = true;
+    else if (arg === "--open-from-disk") openFromDisk = true;
     else if (arg === "--panorama-variants") options.panoramaVariants = readMap(value(), "panorama variants file");
     else if (arg === "--scene-thumbnails") options.sceneThumbnails = readMap(value(), "scene thumbnails file");
     else if (arg.startsWith("-")) throw new UsageError(`Unknown option ${arg}.`);
     else positional.push(arg);
   }
   if (positional.length !== 2) throw new UsageError("Give the project file and the output folder.");
-  return { projectFile: resolve(positional[0]), outFolder: resolve(positional[1]), options };
+  return { projectFile: resolve(positional[0]), outFolder: resolve(positional[1]), options, openFromDisk };
 }
 
 function decodeDataUrl(dataUrl: string): Buffer {
@@ -159,9 +165,10 @@ interface Copy {
   name: string;
   source?: string;
   bytes?: Buffer;
+  diskScript: boolean;
 }
 
-function packageTour({ projectFile: file, outFolder, options }: Arguments): { assetCount: number; warnings: string[] } {
+function packageTour({ projectFile: file, outFolder, options, openFromDisk }: Arguments): { assetCount: number; warnings: string[] } {
   const stored = readJson(file, "project file");
   if (!stored || typeof stored !== "object" || !Array.isArray((stored as TourProject).scenes)) {
     throw new Error(`${file} is not a tour project file.`);
@@ -179,14 +186,15 @@ function packageTour({ projectFile: file, outFolder, options }: Arguments): { as
       continue;
     }
     const name = packageFileName(asset);
+    const diskScript = openFromDisk && asset.kind === "panorama";
     if (asset.dataUrl) {
       try {
-        copies.push({ assetId: asset.id, name, bytes: decodeDataUrl(asset.dataUrl) });
+        copies.push({ assetId: asset.id, name, bytes: decodeDataUrl(asset.dataUrl), diskScript });
       } catch {
         throw new Error(`Asset ${asset.id} carries data that cannot be read.`);
       }
     } else if (asset.filePath) {
-      copies.push({ assetId: asset.id, name, source: projectFile(projectFolder, asset.filePath, asset.id) });
+      copies.push({ assetId: asset.id, name, source: projectFile(projectFolder, asset.filePath, asset.id), diskScript });
     }
   }
 
@@ -197,6 +205,10 @@ function packageTour({ projectFile: file, outFolder, options }: Arguments): { as
     const target = packagePath(folders.assets, copy.name);
     if (copy.bytes) writeFileSync(target, copy.bytes);
     else if (copy.source && copy.source !== target) copyFileSync(copy.source, target);
+    if (copy.diskScript) {
+      const script = diskMediaScript(copy.name, (copy.bytes ?? readFileSync(target)).toString("base64"));
+      writeFileSync(packagePath(folders.assets, diskMediaScriptName(copy.name)), script);
+    }
   }
   checkStartScene(project, copies, folders.assets);
   return { assetCount: copies.length, warnings };

@@ -16,6 +16,8 @@ export interface PicturesDeps {
   knownTextureLimit(): number;
   /** Resolves with the renderer's maximum texture size once it exists (0 when it failed to start). */
   textureLimit(): Promise<number>;
+  /** On file: pages, the address WebGL may use for a picture (see diskMedia.ts). */
+  resolveDiskAddress(address: string): Promise<string>;
 }
 
 function isTainted(image: HTMLImageElement): boolean {
@@ -88,6 +90,11 @@ export function createPictures(deps: PicturesDeps) {
   const pictureDecoder = isFilePage ? null : createPictureDecoder();
 
   function loadImageElement(address: string): Promise<HTMLImageElement> {
+    if (isFilePage) return deps.resolveDiskAddress(address).then(loadImageFrom);
+    return loadImageFrom(address);
+  }
+
+  function loadImageFrom(address: string): Promise<HTMLImageElement> {
     const image = new Image();
     if (crossOrigin !== null && !/^(data|blob):/i.test(address)) image.crossOrigin = crossOrigin;
     image.decoding = "async";

@@ -19,6 +19,7 @@ import { createOverlays } from "./overlays";
 import { createPanoramaLoader, PANORAMA_IMAGE_FAILED } from "./panorama";
 import { lightVersionSuffices, texelsAcrossView } from "./panoramaDetail";
 import { chooseStillVersion } from "./pictureFit";
+import { createDiskMedia } from "./diskMedia";
 import { wirePhoneMotion } from "./phoneMotion";
 import { createPictures, disposeTexture } from "./pictures";
 import { createConnectedPreload, createFirstPreview } from "./preloading";
@@ -177,6 +178,8 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
       vrActive: isVrActive(),
       lightSuffices: lightVersionSuffices(neededTexels()),
     }) === "light";
+  // A tour opened from disk reads its panoramas through the scripts beside them, where the package has them.
+  const diskMedia = createDiskMedia(isFilePage);
   // No picture reaches WebGL larger than the renderer's maximum texture size.
   let settleTextureLimit: (limit: number) => void = () => undefined;
   const textureLimit = new Promise<number>((resolve) => {
@@ -188,6 +191,7 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
     three,
     knownTextureLimit: () => (viewer !== null ? viewer.maxTextureSize() : 0),
     textureLimit: () => textureLimit,
+    resolveDiskAddress: diskMedia.resolve,
   });
   const releaseTexture = (texture: ThreeModule.Texture) => (viewer ? viewer.releaseTexture(texture) : disposeTexture(texture));
 
@@ -249,7 +253,8 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
     releaseTexture,
     showTexture: (texture, assetId) => showPanorama(texture, assetId, cache.loadedTexture(assetId) === texture),
     stopPanoramaVideo: video.stopPanoramaVideo,
-    loadVideoPanorama: video.loadVideoPanorama,
+    loadVideoPanorama: (asset, address, isCurrent) =>
+      diskMedia.resolve(address).then((usable) => video.loadVideoPanorama(asset, usable, isCurrent)),
     showError,
   });
   const preloadConnected = createConnectedPreload({

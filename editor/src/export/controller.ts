@@ -86,7 +86,12 @@ export class ExportController {
         store.setProgress(done < total ? { verb: "Optimizing", label: "panoramas for fast loading", done: done + 1, total } : null),
     });
     store.setProgress(null);
-    return buildExportRequest(prepared, destinationDir, { includeVrSync: options.includeVrSync, removeBranding: options.removeBadge, createZip });
+    return buildExportRequest(prepared, destinationDir, {
+      includeVrSync: options.includeVrSync,
+      removeBranding: options.removeBadge,
+      createZip,
+      openFromDisk: options.openFromDisk,
+    });
   }
 
   private async invoke<T>(command: string, args?: Record<string, unknown>): Promise<T> {
