@@ -44,18 +44,36 @@ afterAll(() => {
 });
 
 describe("package-tour", () => {
-  it("writes the page and the used asset files under their package names", () => {
+  it("prepares the media as the editor's export does and writes them under their package names", async () => {
     const out = join(work, "out");
     const run = spawnSync("node", [tool, join(work, "Sample Tour", "project.json"), out], { encoding: "utf8" });
     expect(run.stderr).toBe("");
     expect(run.status).toBe(0);
-    expect(run.stdout).toContain("and 3 asset files");
-    expect(readdirSync(join(out, "assets")).sort()).toEqual([
+    expect(run.stdout).toContain("and 6 asset files");
+    // 8192 wide: a 6144 full version in place of the original, a 4096 light one and a 1024 preview;
+    // 4096 wide and small: only a preview.
+    const assets = join(out, "assets");
+    expect(readdirSync(assets).sort()).toEqual([
       "asset-panorama-floor-floor 100%.jpg",
+      "asset-panorama-floor-preview-floor 100%-preview.jpg",
       "asset-panorama-lobby-Lobby #1.jpg",
+      "asset-panorama-lobby-light-Lobby #1-light.jpg",
+      "asset-panorama-lobby-preview-Lobby #1-preview.jpg",
       "asset-qled-tv-model-QLED TV (exploded reference model).glb",
     ]);
-  });
+    const size = (name: string) => execFileSync("identify", ["-format", "%w %h %Q", join(assets, name)], { encoding: "utf8" });
+    expect(size("asset-panorama-lobby-Lobby #1.jpg")).toBe("6144 3072 85");
+    expect(size("asset-panorama-lobby-light-Lobby #1-light.jpg")).toBe("4096 2048 80");
+    expect(size("asset-panorama-lobby-preview-Lobby #1-preview.jpg")).toBe("1024 512 60");
+    expect(size("asset-panorama-floor-preview-floor 100%-preview.jpg")).toBe("1024 512 60");
+    // The page names the versions and carries a 320 x 180 thumbnail of each scene, facing its view.
+    const html = readFileSync(join(out, "index.html"), "utf8");
+    expect(html).toContain('"asset-panorama-lobby":{"light":"asset-panorama-lobby-light","preview":"asset-panorama-lobby-preview"}');
+    const thumbnails = /const sceneThumbnails = (\{.*?\});/.exec(html)![1];
+    const lobbyThumbnail = JSON.parse(thumbnails)["scene-lobby"] as string;
+    writeFileSync(join(work, "thumb.jpg"), Buffer.from(lobbyThumbnail.slice(lobbyThumbnail.indexOf(",") + 1), "base64"));
+    expect(execFileSync("identify", ["-format", "%w %h %Q", join(work, "thumb.jpg")], { encoding: "utf8" })).toBe("320 180 72");
+  }, 180_000);
 
   it("fails clearly on a missing project file and on wrong arguments", () => {
     const missing = spawnSync("node", [tool, join(work, "none.json"), join(work, "x")], { encoding: "utf8" });
@@ -118,7 +136,9 @@ describe("package-tour on the sample as saved, with no photos", () => {
     expect(run.status).toBe(0);
     expect(readdirSync(join(out, "assets")).sort()).toEqual([
       "asset-panorama-generated-scene-lobby-Welcome Lobby (generated).jpg",
+      "asset-panorama-generated-scene-lobby-preview-Welcome Lobby (generated)-preview.jpg",
       "asset-panorama-generated-scene-plant-floor-Production Floor (generated).jpg",
+      "asset-panorama-generated-scene-plant-floor-preview-Production Floor (generated)-preview.jpg",
     ]);
 
     const browser = await launchChromium([FILE_ACCESS_ARG]);
@@ -192,14 +212,6 @@ describe("package-tour checks the start scene", () => {
       'The panorama of the start scene "Welcome Lobby" (asset-cut-asset-cut.jpg) cannot be shown: the JPEG data is cut short.',
     ],
     [
-      "a panorama outside the assets folder",
-      (project: TourProject) => {
-        project.assets.push(panorama("asset-elsewhere", "photos/lobby.jpg", { sizeBytes: 1000 }));
-        project.scenes[0].panoramaAssetId = "asset-elsewhere";
-      },
-      'The start scene "Welcome Lobby" has no panorama file in the package, so the page could not show it.',
-    ],
-    [
       "no scenes",
       (project: TourProject) => {
         project.scenes = [];
@@ -214,6 +226,18 @@ describe("package-tour checks the start scene", () => {
     const run = packageTour(folder, join(work, `start-out ${what}`));
     expect(run.stderr).toContain(message);
     expect(run.status).toBe(1);
+  });
+
+  it("gives a scene whose panorama has no file in the project the stand-in room, as the editor's export does", () => {
+    const folder = projectFolder("Start elsewhere", (project) => {
+      project.assets.push(panorama("asset-elsewhere", "photos/lobby.jpg", { sizeBytes: 1000 }));
+      project.scenes[0].panoramaAssetId = "asset-elsewhere";
+    });
+    const out = join(work, "start-out elsewhere");
+    const run = packageTour(folder, out);
+    expect(run.status).toBe(0);
+    expect(readdirSync(join(out, "assets"))).toContain("asset-panorama-generated-scene-lobby-Welcome Lobby (generated).jpg");
+    expect(readdirSync(join(out, "assets")).some((name) => name.includes("elsewhere"))).toBe(false);
   });
 });
 
@@ -244,7 +268,12 @@ describe("package-tour --open-from-disk", () => {
     expect(run.status).toBe(0);
     // Scripts beside the panoramas only (the picture panel's image shows from disk as it is); none without the option.
     const scripts = readdirSync(join(disk, "assets")).filter((name) => name.endsWith(".js")).sort();
-    expect(scripts).toEqual(["asset-panorama-floor-asset-panorama-floor.jpg.js", "asset-panorama-lobby-Lobby #1.jpg.js"]);
+    expect(scripts).toEqual([
+      "asset-panorama-floor-asset-panorama-floor.jpg.js",
+      "asset-panorama-floor-preview-asset-panorama-floor-preview.jpg.js",
+      "asset-panorama-lobby-Lobby #1.jpg.js",
+      "asset-panorama-lobby-preview-Lobby #1-preview.jpg.js",
+    ]);
     expect(readdirSync(join(plain, "assets")).some((name) => name.endsWith(".js"))).toBe(false);
 
     // A browser as a visitor has it: file: pages get no access to the files beside them.

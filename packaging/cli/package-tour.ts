@@ -2,30 +2,32 @@
 //   node build/tools/package-tour.mjs <project.json> <out-folder> [options]
 import { copyFileSync, lstatSync, mkdirSync, readFileSync, realpathSync, statSync, unlinkSync, writeFileSync } from "node:fs";
 import { basename, dirname, isAbsolute, join, relative, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
-import { encode as encodeJpeg } from "jpeg-js";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import {
   effectiveStartScene,
   hasPackageFile,
   isVideoPanorama,
   normalizeProject,
   packageFileName,
-  usedAssetIds,
   withFileAccess,
   type TourProject,
 } from "../../model";
 import { diskMediaScript, diskMediaScriptName } from "../diskMedia";
-import { drawPlaceholderPanorama, withPlaceholderPanoramas } from "../placeholderPanorama";
+import { prepareOutput } from "../../editor/src/export/prepare";
 import { createStandaloneTourPlayer, type StandalonePlayerOptions } from "../playerPage";
+import { createNodePictureWork } from "./nodePictures";
 import { panoramaProblem } from "./panoramaCheck";
 
 const USAGE = `Usage: package-tour <project.json> <out-folder> [options]
 
 Writes <out-folder>/index.html (the tour's player page) and copies the project's media files into
-<out-folder>/assets/. Scenes without a panorama get a generated stand-in room. Exits with 1 when
-the package cannot be made or its page could not show the start scene.
+<out-folder>/assets/, prepared as the editor's export prepares them: scenes without a panorama get a
+generated stand-in room, unused media stay out, large JPEG panoramas get smaller full, light and
+preview versions, and every scene a thumbnail. Exits with 1 when the package cannot be made or its
+page could not show the start scene.
 
 Options:
+  --no-optimize                keep the panoramas as they are (no smaller versions)
   --remove-branding            leave out the "Powered by Orbisk Studio" badge
   --include-vr-sync            add the loader of the multi-viewer sync plug-in
   --panorama-variants <file>   JSON map from panorama asset id to {"light": id, "preview": id}
@@ -41,6 +43,7 @@ interface Arguments {
   outFolder: string;
   options: StandalonePlayerOptions;
   openFromDisk: boolean;
+  optimise: boolean;
 }
 
 function readJson(path: string, what: string): unknown {
@@ -67,6 +70,7 @@ function parseArguments(argv: string[]): Arguments | null {
   const positional: string[] = [];
   const options: StandalonePlayerOptions = {};
   let openFromDisk = false;
+  let optimise = true;
   for (let i = 0; i < argv.length; i += 1) {
     const arg = argv[i];
     const value = () => {
@@ -79,13 +83,14 @@ function parseArguments(argv: string[]): Arguments | null {
     else if (arg === "--remove-branding") options.removeBranding = true;
     else if (arg === "--include-vr-sync") options.includeVrSync = true;
     else if (arg === "--open-from-disk") openFromDisk = true;
+    else if (arg === "--no-optimize" || arg === "--no-optimise") optimise = false;
     else if (arg === "--panorama-variants") options.panoramaVariants = readMap(value(), "panorama variants file");
     else if (arg === "--scene-thumbnails") options.sceneThumbnails = readMap(value(), "scene thumbnails file");
     else if (arg.startsWith("-")) throw new UsageError(`Unknown option ${arg}.`);
     else positional.push(arg);
   }
   if (positional.length !== 2) throw new UsageError("Give the project file and the output folder.");
-  return { projectFile: resolve(positional[0]), outFolder: resolve(positional[1]), options, openFromDisk };
+  return { projectFile: resolve(positional[0]), outFolder: resolve(positional[1]), options, openFromDisk, optimise };
 }
 
 function decodeDataUrl(dataUrl: string): Buffer {
@@ -96,21 +101,18 @@ function decodeDataUrl(dataUrl: string): Buffer {
   return /;base64$/i.test(header) ? Buffer.from(body, "base64") : Buffer.from(decodeURIComponent(body), "utf8");
 }
 
-/** The assets a package keeps: those in use and the panorama variants the page is told about. */
-function keptAssets(project: TourProject, options: StandalonePlayerOptions): TourProject {
-  const keep = usedAssetIds(project);
+/**
+ * The prepared project, plus the panorama versions named by --panorama-variants (the prepare step keeps
+ * only the media in use, and those versions are not used by any scene).
+ */
+function withNamedVariants(prepared: TourProject, loaded: TourProject, options: StandalonePlayerOptions): TourProject {
+  const have = new Set(prepared.assets.map((asset) => asset.id));
+  const extra = new Set<string>();
   for (const variant of Object.values(options.panoramaVariants ?? {})) {
-    if (typeof variant?.light === "string") keep.add(variant.light);
-    if (typeof variant?.preview === "string") keep.add(variant.preview);
+    if (typeof variant?.light === "string" && !have.has(variant.light)) extra.add(variant.light);
+    if (typeof variant?.preview === "string" && !have.has(variant.preview)) extra.add(variant.preview);
   }
-  return { ...project, assets: project.assets.filter((asset) => keep.has(asset.id)) };
-}
-
-/** The stand-in room as the export makes it: a JPEG at quality 85, coloured by the scene's category. */
-function placeholderDataUrl(scene: { category?: string }): string {
-  const picture = drawPlaceholderPanorama(scene.category);
-  const jpeg = encodeJpeg({ width: picture.width, height: picture.height, data: picture.data }, 85);
-  return `data:image/jpeg;base64,${jpeg.data.toString("base64")}`;
+  return { ...prepared, assets: [...prepared.assets, ...loaded.assets.filter((asset) => extra.has(asset.id))] };
 }
 
 function isInside(folder: string, path: string): boolean {
@@ -168,7 +170,7 @@ interface Copy {
   diskScript: boolean;
 }
 
-function packageTour({ projectFile: file, outFolder, options, openFromDisk }: Arguments): { assetCount: number; warnings: string[] } {
+async function packageTour({ projectFile: file, outFolder, options: given, openFromDisk, optimise }: Arguments): Promise<{ assetCount: number; warnings: string[] }> {
   const stored = readJson(file, "project file");
   if (!stored || typeof stored !== "object" || !Array.isArray((stored as TourProject).scenes)) {
     throw new Error(`${file} is not a tour project file.`);
@@ -176,7 +178,25 @@ function packageTour({ projectFile: file, outFolder, options, openFromDisk }: Ar
   const projectFolder = realpathSync(dirname(file));
   const loaded = withFileAccess(normalizeProject(stored as TourProject), projectFolder, (path) => pathToFileURL(path).href);
   if (loaded.scenes.length === 0) throw new Error("The project has no scenes, so its tour would have nothing to show.");
-  const project = keptAssets(withPlaceholderPanoramas(loaded, placeholderDataUrl), options);
+  // The editor's own prepare step, on pictures read from the project folder only.
+  const pictures = createNodePictureWork((address) => {
+    if (/^data:/i.test(address)) return decodeDataUrl(address);
+    const path = fileURLToPath(address);
+    return readFileSync(projectFile(projectFolder, path, basename(path)));
+  });
+  const prepared = await prepareOutput(loaded, {
+    optimiseImages: optimise,
+    pictures,
+    onProgress: (done, total) => {
+      if (done < total && process.stderr.isTTY) process.stderr.write(`Optimizing ${done + 1} of ${total} panoramas for fast loading\n`);
+    },
+  });
+  const project = withNamedVariants(prepared.project, loaded, given);
+  const options: StandalonePlayerOptions = {
+    ...given,
+    panoramaVariants: { ...prepared.panoramaVariants, ...given.panoramaVariants },
+    sceneThumbnails: { ...prepared.sceneThumbnails, ...given.sceneThumbnails },
+  };
 
   const warnings: string[] = [];
   const copies: Copy[] = [];
@@ -227,7 +247,7 @@ function checkStartScene(project: TourProject, copies: Copy[], assetsFolder: str
   if (problem) throw new Error(`The panorama of the start scene "${scene.name}" (${copy.name}) cannot be shown: ${problem}.`);
 }
 
-function main(argv: string[]): number {
+async function main(argv: string[]): Promise<number> {
   let args: Arguments | null;
   try {
     args = parseArguments(argv);
@@ -240,7 +260,7 @@ function main(argv: string[]): number {
     return 0;
   }
   try {
-    const { assetCount, warnings } = packageTour(args);
+    const { assetCount, warnings } = await packageTour(args);
     for (const warning of warnings) process.stderr.write(`package-tour: warning: ${warning}\n`);
     process.stdout.write(
       `Wrote ${join(args.outFolder, "index.html")} and ${assetCount} asset file${assetCount === 1 ? "" : "s"}.\n`,
@@ -252,4 +272,4 @@ function main(argv: string[]): number {
   }
 }
 
-process.exitCode = main(process.argv.slice(2));
+process.exitCode = await main(process.argv.slice(2));
