@@ -12,7 +12,7 @@ import {
   withFileAccess,
   type TourProject,
 } from "../../model";
-import { diskMediaScript, diskMediaScriptName } from "../diskMedia";
+import { canHaveDiskScript, diskMediaScript, diskMediaScriptName } from "../diskMedia";
 import { prepareOutput } from "../../editor/src/export/prepare";
 import { createStandaloneTourPlayer, type StandalonePlayerOptions } from "../playerPage";
 import { createNodePictureWork } from "./nodePictures";
@@ -206,7 +206,7 @@ async function packageTour({ projectFile: file, outFolder, options: given, openF
       continue;
     }
     const name = packageFileName(asset);
-    const diskScript = openFromDisk && asset.kind === "panorama";
+    const diskScript = openFromDisk && asset.kind === "panorama" && canHaveDiskScript(name);
     if (asset.dataUrl) {
       try {
         copies.push({ assetId: asset.id, name, bytes: decodeDataUrl(asset.dataUrl), diskScript });

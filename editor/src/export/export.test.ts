@@ -97,6 +97,9 @@ describe("request", () => {
       { fileName: "p1-p1.jpg", base64Contents: "AAAA", diskScript: true },
       { fileName: "doc-guide.pdf", sourcePath: "/projects/t/assets/guide.pdf" },
     ]);
+    const dotted = tour();
+    dotted.assets[0] = { ...dotted.assets[0], name: "odd.", relativePath: "assets/odd", mimeType: "application/x-unknown" };
+    expect(packageAssets(dotted, true)[0].diskScript).toBeUndefined();
     const request = buildExportRequest(prepared(tour()), "/out", { includeVrSync: false, removeBranding: false, createZip: false, openFromDisk: true });
     expect(request.assets.map((a) => a.diskScript === true)).toEqual([true, false]);
   });
