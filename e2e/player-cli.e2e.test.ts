@@ -9,7 +9,9 @@ import { pathToFileURL } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createSampleProject, toStoredForm, type Asset, type TourProject } from "../model";
 import { bandCentreYaw, colourAt, colourDistance, hexToRgb, PALETTE_A, PALETTE_B, plainPalette, writePanorama } from "./fixtures/panoramas";
-import { colourLookingAt, FILE_ACCESS_ARG, launchChromium, openPlayer, waitForPanorama } from "./fixtures/playerBrowser";
+import {
+  colourLookingAt, FILE_ACCESS_ARG, launchChromium, openPlayer, recordTwoColourWebm, sampleView, waitForPanorama,
+} from "./fixtures/playerBrowser";
 
 const tool = resolve("build/tools/package-tour.mjs");
 let work: string;
@@ -242,7 +244,9 @@ describe("package-tour checks the start scene", () => {
 });
 
 describe("package-tour --open-from-disk", () => {
-  it("plays from a double-clicked index.html in a browser with no file access: panorama, scene change, picture panel", async () => {
+  it("plays from a double-clicked index.html in a browser with no file access: panorama, scene change, picture panel, video", async () => {
+    const browser = await launchChromium();
+    const video = await recordTwoColourWebm(browser, ["#ff0000", "#0000ff"]);
     const folder = projectFolder("Disk Tour", (project) => {
       project.assets.push(
         panorama("asset-panorama-lobby", "assets/Lobby #1.jpg", { name: "Lobby #1.jpg" }),
@@ -256,7 +260,10 @@ describe("package-tour --open-from-disk", () => {
         imageAssetId: "asset-image-plan",
       } as TourProject["scenes"][number]["hotspots"][number]);
       project.scenes[1].panoramaAssetId = "asset-panorama-floor";
+      project.assets.push({ id: "asset-panorama-spin", name: "spin.webm", kind: "panorama", relativePath: "assets/spin.webm", mimeType: "video/webm" });
+      project.scenes.push({ id: "scene-spin", name: "Video room", panoramaAssetId: "asset-panorama-spin", hotspots: [] });
     });
+    writeFileSync(join(folder, "assets", "spin.webm"), video);
     writePanorama(join(folder, "assets", "Lobby #1.jpg"), 4096, 2048, PALETTE_A, 85);
     writePanorama(join(folder, "assets", "floor 100%.jpg"), 2048, 1024, PALETTE_B, 85);
     writePanorama(join(folder, "assets", "plan.jpg"), 640, 320, plainPalette("#3366cc"), 85);
@@ -273,11 +280,11 @@ describe("package-tour --open-from-disk", () => {
       "asset-panorama-floor-preview-asset-panorama-floor-preview.jpg.js",
       "asset-panorama-lobby-Lobby #1.jpg.js",
       "asset-panorama-lobby-preview-Lobby #1-preview.jpg.js",
+      "asset-panorama-spin-spin.webm.js",
     ]);
     expect(readdirSync(join(plain, "assets")).some((name) => name.endsWith(".js"))).toBe(false);
 
     // A browser as a visitor has it: file: pages get no access to the files beside them.
-    const browser = await launchChromium();
     try {
       const without = await openPlayer(browser, pathToFileURL(join(plain, "index.html")).href);
       await without.page.waitForFunction(() => document.getElementById("error")?.hidden === false, null, { timeout: 60_000 });
@@ -307,6 +314,18 @@ describe("package-tour --open-from-disk", () => {
       await waitForPanorama(page);
       expect(await page.textContent("#sceneName")).toBe("Production Floor");
       expect(colourDistance(await colourLookingAt(page, bandCentreYaw(4), 0), colourAt(PALETTE_B, bandCentreYaw(4), 0))).toBeLessThanOrEqual(40);
+      // The video panorama plays into the view (its frames reach WebGL from the script's bytes).
+      await page.evaluate(() => (window as any).__tourPlayer.openScene("scene-spin"));
+      await waitForPanorama(page);
+      const seen = new Set<string>();
+      for (const until = Date.now() + 15_000; Date.now() < until && seen.size < 2; ) {
+        const colour = (await sampleView(page, [[0.5, 0.5]]))[0];
+        if (colourDistance(colour, hexToRgb("#ff0000")) < 60) seen.add("first");
+        if (colourDistance(colour, hexToRgb("#0000ff")) < 60) seen.add("second");
+        await page.waitForTimeout(120);
+      }
+      expect([...seen].sort()).toEqual(["first", "second"]);
+      expect(await page.isHidden("#error")).toBe(true);
       expect(errors).toEqual([]);
     } finally {
       await browser.close();
