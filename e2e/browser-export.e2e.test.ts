@@ -37,15 +37,31 @@ describe("browser mode: the Export workspace", () => {
     const { page, errors } = await exportWorkspace({ colorScheme });
     await page.click(".export-serving summary");
     await page.addScriptTag({ path: resolve("node_modules/axe-core/axe.min.js") });
-    const violations = await page.evaluate(async () => {
-      // The primary button's colours are the shell's own, shared by every workspace (checked there).
-      const result = await (window as any).axe.run({ include: ['section[aria-label="Export tour"]'], exclude: [".workspace-actions > .button.primary"] });
-      return result.violations.map((v: any) => `${v.id}: ${v.nodes.map((n: any) => n.target.join(" ")).join(", ")}`);
-    });
-    expect(violations).toEqual([]);
+    const violations = () =>
+      page.evaluate(async () => {
+        // The primary button's colours are the shell's own, shared by every workspace (checked there).
+        const result = await (window as any).axe.run({ include: ['section[aria-label="Export tour"]'], exclude: [".workspace-actions > .button.primary"] });
+        return result.violations.map((v: any) => `${v.id}: ${v.nodes.map((n: any) => n.target.join(" ")).join(", ")}`);
+      });
+    expect(await violations()).toEqual([]);
     await page.screenshot({ path: `/tmp/export-workspace-${colorScheme}.png`, fullPage: true });
+    // Opening from disk: off by default; on, the summary shows its cost and the call-out changes.
+    const fromDisk = page.getByLabel("Open from disk (double-click index.html)");
+    expect(await fromDisk.isChecked()).toBe(false);
+    await fromDisk.focus();
+    await page.keyboard.press("Space");
+    expect(await fromDisk.isChecked()).toBe(true);
+    await expect.poll(() => page.locator(".export-summary").innerText()).toMatch(/Open from disk\s+\+ (< 1 KB|[\d.]+ (KB|MB))/);
+    expect(await page.locator(".export-serving summary").innerText()).toBe("This folder opens by double-click: index.html plays straight from disk.");
+    // Opened (the same element may still be open from above), so its body is checked and shown too.
+    await page.evaluate(() => ((document.querySelector(".export-serving") as HTMLDetailsElement).open = true));
+    expect(await violations()).toEqual([]);
     await page.setViewportSize({ width: 375, height: 800 });
     expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(375);
+    await page.locator("#export-open-from-disk").scrollIntoViewIfNeeded();
+    await page.screenshot({ path: `/tmp/export-workspace-disk-${colorScheme}-375.png` });
+    await page.locator(".export-serving").scrollIntoViewIfNeeded();
+    await page.screenshot({ path: `/tmp/export-workspace-disk-callout-${colorScheme}-375.png` });
     expect(errors).toEqual([]);
   });
 
@@ -56,6 +72,7 @@ describe("browser mode: the Export workspace", () => {
       (window as any).showDirectoryPicker = () => navigator.storage.getDirectory();
     });
     expect(await page.locator(".export-summary").innerText()).toMatch(/Scenes\s+\d+/);
+    await page.getByLabel("Open from disk (double-click index.html)").check();
     await page.getByRole("button", { name: "Build export" }).click();
     await expect.poll(() => toasts(page), { timeout: 60_000 }).toContainEqual(expect.stringMatching(/^Saved package orbisk-studio-showcase\.json with \d+ asset files?$/));
     const written = await page.evaluate(async () => {
@@ -69,6 +86,11 @@ describe("browser mode: the Export workspace", () => {
     expect(written.project).not.toMatch(/"dataUrl"|"ownerKey"/);
     const form = JSON.parse(written.project);
     for (const asset of form.assets) if (asset.relativePath.startsWith("assets/")) expect(written.assets).toContain(asset.relativePath.slice(7));
+    // Each panorama has its disk script beside it; nothing else has one.
+    const scripts = written.assets.filter((name) => name.endsWith(".js"));
+    const panoramas = form.assets.filter((a: any) => a.kind === "panorama").map((a: any) => `${a.relativePath.slice(7)}.js`);
+    expect(scripts.sort()).toEqual(panoramas.sort());
+    expect(scripts.length).toBeGreaterThan(0);
     expect(written.assets.some((name) => name.endsWith("(generated).jpg"))).toBe(true);
     expect(await page.locator(".project-title-text").innerText()).not.toMatch(/\*$/);
   });

@@ -5,11 +5,12 @@ import { execFileSync } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { pathToFileURL } from "node:url";
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createSampleProject } from "../model";
-import { PALETTE_A, writePanorama } from "./fixtures/panoramas";
-import { launchChromium, openPlayer, waitForPanorama } from "./fixtures/playerBrowser";
+import { bandCentreYaw, colourAt, colourDistance, PALETTE_A, writePanorama } from "./fixtures/panoramas";
+import { colourLookingAt, launchChromium, openPlayer, waitForPanorama } from "./fixtures/playerBrowser";
 import { startStaticServer } from "./fixtures/staticServer";
 import { startDesktopApp, type DesktopApp } from "./support/desktop";
 
@@ -142,6 +143,39 @@ describe("desktop window: export and preview", () => {
       await page.close();
     } finally {
       await server.close();
+    }
+  });
+
+  it("with \"Open from disk\", the exported folder plays from its index.html in a browser without file access", async () => {
+    await app.page.execute(`document.getElementById("export-open-from-disk").click();`);
+    const out = join(work, "disk", "site");
+    try {
+      expect(await exportTo(out)).toMatch(/^Saved package orbisk-studio-showcase\.json with \d+ asset files$/);
+    } finally {
+      await app.page.execute(`document.getElementById("export-open-from-disk").click();`);
+    }
+    const files = readdirSync(join(out, "assets"));
+    // The imported picture is copied by the host from its file; its script is read from that file too.
+    expect(files).toContain("asset-lobby-lobby #1.jpg.js");
+    // Every panorama (the imported one, its preview, the stand-in rooms) has one; the 3D model none.
+    const pictures = files.filter((f) => f.endsWith(".jpg"));
+    expect(pictures.length).toBeGreaterThan(2);
+    expect(pictures.filter((f) => !files.includes(`${f}.js`))).toEqual([]);
+    expect(files.filter((f) => f.endsWith(".glb.js"))).toEqual([]);
+    const fileBrowser = await launchChromium();
+    try {
+      const { page, errors } = await openPlayer(fileBrowser, pathToFileURL(join(out, "index.html")).href);
+      await waitForPanorama(page, 90_000);
+      for (const [yaw, pitch] of [[bandCentreYaw(1), 0], [bandCentreYaw(5), 20]]) {
+        expect(colourDistance(await colourLookingAt(page, yaw, pitch), colourAt(PALETTE_A, yaw, pitch))).toBeLessThanOrEqual(40);
+      }
+      // The next scene's stand-in room arrives the same way.
+      await page.evaluate(() => (window as any).__tourPlayer.openScene("scene-plant-floor"));
+      await waitForPanorama(page);
+      expect(await page.isHidden("#error")).toBe(true);
+      expect(errors).toEqual([]);
+    } finally {
+      await fileBrowser.close();
     }
   });
 

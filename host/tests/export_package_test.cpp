@@ -147,6 +147,30 @@ TEST_F(ExportPackage, AssetsFromSourcesAndBase64AndPluginFiles) {
     EXPECT_EQ(readFile(destination / "vr-sync-plugin" / "sync.js"), "sync");
 }
 
+TEST_F(ExportPackage, DiskScriptsCarryEachMarkedMediumAsBase64) {
+    // Lengths 0 to 4 cover every Base64 padding case; the sourced file is read from disk.
+    writeFile(home / "media" / "pano.jpg", std::string("\xFF\xD8\x00\x80jpeg", 8));
+    Json assets = Json::array({{{"fileName", "Room #2.jpg"}, {"sourcePath", (home / "media" / "pano.jpg").string()}, {"diskScript", true}},
+                               {{"fileName", "plain.png"}, {"base64Contents", base64("no script")}}});
+    const std::vector<std::string> samples{"", "a", "ab", "abc", std::string("\x00\xFE\xFF\x01", 4)};
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        assets.push_back({{"fileName", "s" + std::to_string(i) + ".bin"}, {"base64Contents", base64(samples[i])}, {"diskScript", true}});
+    }
+    CommandOutcome outcome = run(request(assets));
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    // Scripts are not asset files of their own.
+    EXPECT_EQ(outcome.value["assetCount"], 7);
+    const auto script = [](const std::string& name, const std::string& bytes) {
+        return "(window.orbiskDiskMedia = window.orbiskDiskMedia || []).push([" + Json(name).dump() + ", \"" + base64(bytes) + "\"]);\n";
+    };
+    EXPECT_EQ(readFile(destination / "assets" / "Room #2.jpg.js"), script("Room #2.jpg", std::string("\xFF\xD8\x00\x80jpeg", 8)));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::string name = "s" + std::to_string(i) + ".bin";
+        EXPECT_EQ(readFile(destination / "assets" / (name + ".js")), script(name, samples[i])) << name;
+    }
+    EXPECT_FALSE(fs::exists(destination / "assets" / "plain.png.js"));
+}
+
 TEST_F(ExportPackage, FailuresStopAtTheFirstAndSayWhy) {
     writeFile(home / "media" / "folder" / "x", "x");
     fs::create_symlink(home / "nowhere.jpg", home / "media" / "broken.jpg");

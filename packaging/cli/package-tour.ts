@@ -2,33 +2,38 @@
 //   node build/tools/package-tour.mjs <project.json> <out-folder> [options]
 import { copyFileSync, lstatSync, mkdirSync, readFileSync, realpathSync, statSync, unlinkSync, writeFileSync } from "node:fs";
 import { basename, dirname, isAbsolute, join, relative, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
-import { encode as encodeJpeg } from "jpeg-js";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import {
   effectiveStartScene,
   hasPackageFile,
   isVideoPanorama,
   normalizeProject,
   packageFileName,
-  usedAssetIds,
   withFileAccess,
   type TourProject,
 } from "../../model";
-import { drawPlaceholderPanorama, withPlaceholderPanoramas } from "../placeholderPanorama";
+import { canHaveDiskScript, diskMediaScript, diskMediaScriptName } from "../diskMedia";
+import { prepareOutput } from "../../editor/src/export/prepare";
 import { createStandaloneTourPlayer, type StandalonePlayerOptions } from "../playerPage";
+import { createNodePictureWork } from "./nodePictures";
 import { panoramaProblem } from "./panoramaCheck";
 
 const USAGE = `Usage: package-tour <project.json> <out-folder> [options]
 
 Writes <out-folder>/index.html (the tour's player page) and copies the project's media files into
-<out-folder>/assets/. Scenes without a panorama get a generated stand-in room. Exits with 1 when
-the package cannot be made or its page could not show the start scene.
+<out-folder>/assets/, prepared as the editor's export prepares them: scenes without a panorama get a
+generated stand-in room, unused media stay out, large JPEG panoramas get smaller full, light and
+preview versions, and every scene a thumbnail. Exits with 1 when the package cannot be made or its
+page could not show the start scene.
 
 Options:
+  --no-optimize                keep the panoramas as they are (no smaller versions)
   --remove-branding            leave out the "Powered by Orbisk Studio" badge
   --include-vr-sync            add the loader of the multi-viewer sync plug-in
   --panorama-variants <file>   JSON map from panorama asset id to {"light": id, "preview": id}
   --scene-thumbnails <file>    JSON map from scene id to a picture address
+  --open-from-disk             also write each panorama as a script beside it, so the page plays
+                               when index.html is opened straight from disk (double-click)
   -h, --help                   show this text`;
 
 class UsageError extends Error {}
@@ -37,6 +42,8 @@ interface Arguments {
   projectFile: string;
   outFolder: string;
   options: StandalonePlayerOptions;
+  openFromDisk: boolean;
+  optimise: boolean;
 }
 
 function readJson(path: string, what: string): unknown {
@@ -62,6 +69,8 @@ function readMap<T>(path: string, what: string): Record<string, T> {
 function parseArguments(argv: string[]): Arguments | null {
   const positional: string[] = [];
   const options: StandalonePlayerOptions = {};
+  let openFromDisk = false;
+  let optimise = true;
   for (let i = 0; i < argv.length; i += 1) {
     const arg = argv[i];
     const value = () => {
@@ -73,13 +82,15 @@ function parseArguments(argv: string[]): Arguments | null {
     if (arg === "-h" || arg === "--help") return null;
     else if (arg === "--remove-branding") options.removeBranding = true;
     else if (arg === "--include-vr-sync") options.includeVrSync = true;
+    else if (arg === "--open-from-disk") openFromDisk = true;
+    else if (arg === "--no-optimize" || arg === "--no-optimise") optimise = false;
     else if (arg === "--panorama-variants") options.panoramaVariants = readMap(value(), "panorama variants file");
     else if (arg === "--scene-thumbnails") options.sceneThumbnails = readMap(value(), "scene thumbnails file");
     else if (arg.startsWith("-")) throw new UsageError(`Unknown option ${arg}.`);
     else positional.push(arg);
   }
   if (positional.length !== 2) throw new UsageError("Give the project file and the output folder.");
-  return { projectFile: resolve(positional[0]), outFolder: resolve(positional[1]), options };
+  return { projectFile: resolve(positional[0]), outFolder: resolve(positional[1]), options, openFromDisk, optimise };
 }
 
 function decodeDataUrl(dataUrl: string): Buffer {
@@ -90,21 +101,18 @@ function decodeDataUrl(dataUrl: string): Buffer {
   return /;base64$/i.test(header) ? Buffer.from(body, "base64") : Buffer.from(decodeURIComponent(body), "utf8");
 }
 
-/** The assets a package keeps: those in use and the panorama variants the page is told about. */
-function keptAssets(project: TourProject, options: StandalonePlayerOptions): TourProject {
-  const keep = usedAssetIds(project);
+/**
+ * The prepared project, plus the panorama versions named by --panorama-variants (the prepare step keeps
+ * only the media in use, and those versions are not used by any scene).
+ */
+function withNamedVariants(prepared: TourProject, loaded: TourProject, options: StandalonePlayerOptions): TourProject {
+  const have = new Set(prepared.assets.map((asset) => asset.id));
+  const extra = new Set<string>();
   for (const variant of Object.values(options.panoramaVariants ?? {})) {
-    if (typeof variant?.light === "string") keep.add(variant.light);
-    if (typeof variant?.preview === "string") keep.add(variant.preview);
+    if (typeof variant?.light === "string" && !have.has(variant.light)) extra.add(variant.light);
+    if (typeof variant?.preview === "string" && !have.has(variant.preview)) extra.add(variant.preview);
   }
-  return { ...project, assets: project.assets.filter((asset) => keep.has(asset.id)) };
-}
-
-/** The stand-in room as the export makes it: a JPEG at quality 85, coloured by the scene's category. */
-function placeholderDataUrl(scene: { category?: string }): string {
-  const picture = drawPlaceholderPanorama(scene.category);
-  const jpeg = encodeJpeg({ width: picture.width, height: picture.height, data: picture.data }, 85);
-  return `data:image/jpeg;base64,${jpeg.data.toString("base64")}`;
+  return { ...prepared, assets: [...prepared.assets, ...loaded.assets.filter((asset) => extra.has(asset.id))] };
 }
 
 function isInside(folder: string, path: string): boolean {
@@ -159,9 +167,10 @@ interface Copy {
   name: string;
   source?: string;
   bytes?: Buffer;
+  diskScript: boolean;
 }
 
-function packageTour({ projectFile: file, outFolder, options }: Arguments): { assetCount: number; warnings: string[] } {
+async function packageTour({ projectFile: file, outFolder, options: given, openFromDisk, optimise }: Arguments): Promise<{ assetCount: number; warnings: string[] }> {
   const stored = readJson(file, "project file");
   if (!stored || typeof stored !== "object" || !Array.isArray((stored as TourProject).scenes)) {
     throw new Error(`${file} is not a tour project file.`);
@@ -169,7 +178,25 @@ function packageTour({ projectFile: file, outFolder, options }: Arguments): { as
   const projectFolder = realpathSync(dirname(file));
   const loaded = withFileAccess(normalizeProject(stored as TourProject), projectFolder, (path) => pathToFileURL(path).href);
   if (loaded.scenes.length === 0) throw new Error("The project has no scenes, so its tour would have nothing to show.");
-  const project = keptAssets(withPlaceholderPanoramas(loaded, placeholderDataUrl), options);
+  // The editor's own prepare step, on pictures read from the project folder only.
+  const pictures = createNodePictureWork((address) => {
+    if (/^data:/i.test(address)) return decodeDataUrl(address);
+    const path = fileURLToPath(address);
+    return readFileSync(projectFile(projectFolder, path, basename(path)));
+  });
+  const prepared = await prepareOutput(loaded, {
+    optimiseImages: optimise,
+    pictures,
+    onProgress: (done, total) => {
+      if (done < total && process.stderr.isTTY) process.stderr.write(`Optimizing ${done + 1} of ${total} panoramas for fast loading\n`);
+    },
+  });
+  const project = withNamedVariants(prepared.project, loaded, given);
+  const options: StandalonePlayerOptions = {
+    ...given,
+    panoramaVariants: { ...prepared.panoramaVariants, ...given.panoramaVariants },
+    sceneThumbnails: { ...prepared.sceneThumbnails, ...given.sceneThumbnails },
+  };
 
   const warnings: string[] = [];
   const copies: Copy[] = [];
@@ -179,14 +206,15 @@ function packageTour({ projectFile: file, outFolder, options }: Arguments): { as
       continue;
     }
     const name = packageFileName(asset);
+    const diskScript = openFromDisk && asset.kind === "panorama" && canHaveDiskScript(name);
     if (asset.dataUrl) {
       try {
-        copies.push({ assetId: asset.id, name, bytes: decodeDataUrl(asset.dataUrl) });
+        copies.push({ assetId: asset.id, name, bytes: decodeDataUrl(asset.dataUrl), diskScript });
       } catch {
         throw new Error(`Asset ${asset.id} carries data that cannot be read.`);
       }
     } else if (asset.filePath) {
-      copies.push({ assetId: asset.id, name, source: projectFile(projectFolder, asset.filePath, asset.id) });
+      copies.push({ assetId: asset.id, name, source: projectFile(projectFolder, asset.filePath, asset.id), diskScript });
     }
   }
 
@@ -197,6 +225,10 @@ function packageTour({ projectFile: file, outFolder, options }: Arguments): { as
     const target = packagePath(folders.assets, copy.name);
     if (copy.bytes) writeFileSync(target, copy.bytes);
     else if (copy.source && copy.source !== target) copyFileSync(copy.source, target);
+    if (copy.diskScript) {
+      const script = diskMediaScript(copy.name, (copy.bytes ?? readFileSync(target)).toString("base64"));
+      writeFileSync(packagePath(folders.assets, diskMediaScriptName(copy.name)), script);
+    }
   }
   checkStartScene(project, copies, folders.assets);
   return { assetCount: copies.length, warnings };
@@ -215,7 +247,7 @@ function checkStartScene(project: TourProject, copies: Copy[], assetsFolder: str
   if (problem) throw new Error(`The panorama of the start scene "${scene.name}" (${copy.name}) cannot be shown: ${problem}.`);
 }
 
-function main(argv: string[]): number {
+async function main(argv: string[]): Promise<number> {
   let args: Arguments | null;
   try {
     args = parseArguments(argv);
@@ -228,7 +260,7 @@ function main(argv: string[]): number {
     return 0;
   }
   try {
-    const { assetCount, warnings } = packageTour(args);
+    const { assetCount, warnings } = await packageTour(args);
     for (const warning of warnings) process.stderr.write(`package-tour: warning: ${warning}\n`);
     process.stdout.write(
       `Wrote ${join(args.outFolder, "index.html")} and ${assetCount} asset file${assetCount === 1 ? "" : "s"}.\n`,
@@ -240,4 +272,4 @@ function main(argv: string[]): number {
   }
 }
 
-process.exitCode = main(process.argv.slice(2));
+process.exitCode = await main(process.argv.slice(2));

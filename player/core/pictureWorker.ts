@@ -4,11 +4,20 @@
 
 const WORKER_SOURCE = `
 self.onmessage = async (event) => {
-  const { id, url } = event.data;
+  const { id, url, maxSize } = event.data;
   try {
     const response = await fetch(url, { credentials: "same-origin" });
     if (!response.ok) throw new Error("HTTP " + response.status);
-    const bitmap = await createImageBitmap(await response.blob());
+    let bitmap = await createImageBitmap(await response.blob());
+    // A picture larger than the renderer's textures may be is scaled down here, off the page's thread.
+    if (maxSize > 0 && (bitmap.width > maxSize || bitmap.height > maxSize)) {
+      const scale = Math.min(maxSize / bitmap.width, maxSize / bitmap.height);
+      const resizeWidth = Math.max(1, Math.min(maxSize, Math.round(bitmap.width * scale)));
+      const resizeHeight = Math.max(1, Math.min(maxSize, Math.round(bitmap.height * scale)));
+      const large = bitmap;
+      bitmap = await createImageBitmap(large, { resizeWidth, resizeHeight, resizeQuality: "high" });
+      large.close();
+    }
     self.postMessage({ id, bitmap }, [bitmap]);
   } catch (error) {
     self.postMessage({ id, error: String(error) });
@@ -17,8 +26,11 @@ self.onmessage = async (event) => {
 `;
 
 export interface PictureDecoder {
-  /** The decoded picture, or a rejection when the worker could not fetch or decode it. */
-  decode(address: string): Promise<ImageBitmap>;
+  /**
+   * The decoded picture, or a rejection when the worker could not fetch or decode it. With `maxSize`
+   * (above 0) a larger picture comes back scaled down to fit within it.
+   */
+  decode(address: string, maxSize?: number): Promise<ImageBitmap>;
 }
 
 /** A decoder on a worker, or null where the browser offers none (the caller then decodes itself). */
@@ -46,12 +58,12 @@ export function createPictureDecoder(): PictureDecoder | null {
     pending.clear();
   };
   return {
-    decode(address) {
+    decode(address, maxSize = 0) {
       return new Promise<ImageBitmap>((resolve, reject) => {
         const id = nextId++;
         pending.set(id, { resolve, reject });
         // The worker's own address is an object address: it needs the picture's full address.
-        worker.postMessage({ id, url: new URL(address, document.baseURI).href });
+        worker.postMessage({ id, url: new URL(address, document.baseURI).href, maxSize });
       });
     },
   };

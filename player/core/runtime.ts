@@ -18,6 +18,8 @@ import { createModuleLoader, createModuleUrl, type Three } from "./modules";
 import { createOverlays } from "./overlays";
 import { createPanoramaLoader, PANORAMA_IMAGE_FAILED } from "./panorama";
 import { lightVersionSuffices, texelsAcrossView } from "./panoramaDetail";
+import { chooseStillVersion } from "./pictureFit";
+import { createDiskMedia } from "./diskMedia";
 import { wirePhoneMotion } from "./phoneMotion";
 import { createPictures, disposeTexture } from "./pictures";
 import { createConnectedPreload, createFirstPreview } from "./preloading";
@@ -169,10 +171,28 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   const neededTexels = () =>
     texelsAcrossView(el.stage.clientWidth, el.stage.clientHeight, view.fov, Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO));
   const prefersLightPanoramas = () =>
-    coarsePointer ||
-    (viewer !== null && viewer.maxTextureSize() < 8192) ||
-    (!isVrActive() && lightVersionSuffices(neededTexels()));
-  const pictures = createPictures({ isFilePage, loadThree: modules.loadThree, three });
+    chooseStillVersion({
+      hasLight: true,
+      coarsePointer,
+      maxTextureSize: viewer !== null ? viewer.maxTextureSize() : null,
+      vrActive: isVrActive(),
+      lightSuffices: lightVersionSuffices(neededTexels()),
+    }) === "light";
+  // A tour opened from disk reads its panoramas through the scripts beside them, where the package has them.
+  const diskMedia = createDiskMedia(isFilePage);
+  // No picture reaches WebGL larger than the renderer's maximum texture size.
+  let settleTextureLimit: (limit: number) => void = () => undefined;
+  const textureLimit = new Promise<number>((resolve) => {
+    settleTextureLimit = resolve;
+  });
+  const pictures = createPictures({
+    isFilePage,
+    loadThree: modules.loadThree,
+    three,
+    knownTextureLimit: () => (viewer !== null ? viewer.maxTextureSize() : 0),
+    textureLimit: () => textureLimit,
+    resolveDiskAddress: diskMedia.resolve,
+  });
   const releaseTexture = (texture: ThreeModule.Texture) => (viewer ? viewer.releaseTexture(texture) : disposeTexture(texture));
 
   const cache = new PanoramaTextureCache<ThreeModule.Texture>(
@@ -233,7 +253,8 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
     releaseTexture,
     showTexture: (texture, assetId) => showPanorama(texture, assetId, cache.loadedTexture(assetId) === texture),
     stopPanoramaVideo: video.stopPanoramaVideo,
-    loadVideoPanorama: video.loadVideoPanorama,
+    loadVideoPanorama: (asset, address, isCurrent) =>
+      diskMedia.resolve(address).then((usable) => video.loadVideoPanorama(asset, usable, isCurrent)),
     showError,
   });
   const preloadConnected = createConnectedPreload({
@@ -413,6 +434,7 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
         now: () => performance.now(),
       });
       const created = viewer;
+      settleTextureLimit(created.maxTextureSize());
       events.emit("viewerReady", {});
       resizeRenderer();
       created.prepareSphereShader();
@@ -420,6 +442,7 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
       if (state.activeSceneId) await openScene(state.activeSceneId, linkedView ? { arrivalView: linkedView } : {});
       events.emit("started", {});
     } catch (error) {
+      settleTextureLimit(0);
       showError(error instanceof Error && error.message ? error.message : START_FAILED);
       services.welcome.hide();
     }

@@ -6,7 +6,7 @@ import type { ExportOptions } from "../shell/store";
 import { WorkspaceFrame } from "../shell/ui/WorkspaceFrame";
 import { PublishPanel } from "../publish/PublishPanel";
 import { exportControllerFor } from "./controller";
-import { exportSummary, missingPhotoNote, sizeText } from "./summary";
+import { diskScriptBytes, exportSummary, missingPhotoNote, sizeText } from "./summary";
 import "./export.css";
 
 function OptionRow({
@@ -50,6 +50,7 @@ export function ExportWorkspace() {
   const messages = useMemo(() => validateProject(project), [project]);
   const summary = useMemo(() => exportSummary(project), [project]);
   const note = useMemo(() => missingPhotoNote(project), [project]);
+  const diskBytes = useMemo(() => diskScriptBytes(project), [project]);
   const noScenes = project.scenes.length === 0;
   const ready = !noScenes && messages.length === 0;
   const set = (changes: Partial<ExportOptions>) => store.setExportOptions(changes);
@@ -130,6 +131,14 @@ export function ExportWorkspace() {
           >
             Smaller files, a sharp-enough version for phones, and a quick preview shown while each scene loads.
           </OptionRow>
+          <OptionRow
+            id="export-open-from-disk"
+            checked={options.openFromDisk}
+            onChange={(openFromDisk) => set({ openFromDisk })}
+            title="Open from disk (double-click index.html)"
+          >
+            Adds a script copy of each panorama (a third larger than the picture), so the tour plays straight from the folder without a web server.
+          </OptionRow>
           {desktop && (
             <OptionRow id="export-zip" checked={options.createZip} onChange={(createZip) => set({ createZip })} title="Also create a .zip">
               One file next to the export folder, ready to upload to your web host.
@@ -158,37 +167,60 @@ export function ExportWorkspace() {
               <dt>Format</dt>
               <dd>Static HTML/JS/media</dd>
             </div>
+            {options.openFromDisk && (
+              <div>
+                <dt>Open from disk</dt>
+                <dd>+ {sizeText(diskBytes)}</dd>
+              </div>
+            )}
           </dl>
           {note && <p className="export-missing">{note}</p>}
         </section>
 
-        <details className="export-serving">
-          <summary>
-            <span>This must be served over http(s) — it can't just be double-clicked.</span>
-            <ChevronDown size={16} aria-hidden="true" className="export-serving-chevron" />
-          </summary>
-          <div className="export-serving-body">
-            <p>
-              Browsers do not let a tour opened straight from disk load its pictures and scripts, so open the folder through a web address
-              rather than by double-clicking <code>index.html</code>.
-            </p>
-            {desktop && <p>To check the finished tour, use "Preview in browser": it serves the tour for you and opens it.</p>}
-            <p>To serve the folder on this computer:</p>
-            <ol>
-              <li>
-                Open a terminal in the folder that holds <code>index.html</code>.
-              </li>
-              <li>
-                Run a static file server, such as <code>python -m http.server 8000</code> or <code>npx serve</code>.
-              </li>
-              <li>Wait until it reports that it is serving on port 8000.</li>
-              <li>
-                Open <code>http://localhost:8000</code> in your browser.
-              </li>
-            </ol>
-            <p>For other visitors, upload the whole folder to any static web host.</p>
-          </div>
-        </details>
+        {options.openFromDisk ? (
+          <details className="export-serving">
+            <summary>
+              <span>This folder opens by double-click: index.html plays straight from disk.</span>
+              <ChevronDown size={16} aria-hidden="true" className="export-serving-chevron" />
+            </summary>
+            <div className="export-serving-body">
+              <p>
+                Each panorama also travels as a small script beside its file, which a browser lets a page opened from disk read. Double-click{" "}
+                <code>index.html</code> in the exported folder, or copy the folder to a USB stick and open it there.
+              </p>
+              {desktop && <p>To check the finished tour as a web visitor sees it, use "Preview in browser".</p>}
+              <p>The same folder also works on any static web host; there the scripts are simply not used.</p>
+            </div>
+          </details>
+        ) : (
+          <details className="export-serving">
+            <summary>
+              <span>This must be served over http(s) — it can't just be double-clicked.</span>
+              <ChevronDown size={16} aria-hidden="true" className="export-serving-chevron" />
+            </summary>
+            <div className="export-serving-body">
+              <p>
+                Browsers do not let a tour opened straight from disk load its pictures and scripts, so open the folder through a web address
+                rather than by double-clicking <code>index.html</code>.
+              </p>
+              {desktop && <p>To check the finished tour, use "Preview in browser": it serves the tour for you and opens it.</p>}
+              <p>To serve the folder on this computer:</p>
+              <ol>
+                <li>
+                  Open a terminal in the folder that holds <code>index.html</code>.
+                </li>
+                <li>
+                  Run a static file server, such as <code>python -m http.server 8000</code> or <code>npx serve</code>.
+                </li>
+                <li>Wait until it reports that it is serving on port 8000.</li>
+                <li>
+                  Open <code>http://localhost:8000</code> in your browser.
+                </li>
+              </ol>
+              <p>For other visitors, upload the whole folder to any static web host.</p>
+            </div>
+          </details>
+        )}
       </div>
     </WorkspaceFrame>
   );

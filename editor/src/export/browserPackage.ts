@@ -1,6 +1,7 @@
 // Writing a package from a plain browser: into a folder the author picks where the browser offers
 // folder access, else only the project file in its package form (never the browser form, which
 // carries credentials and every picture as data).
+import { diskMediaScript, diskMediaScriptName } from "../../../packaging/diskMedia";
 import { saveTextFile } from "../projects/browserFiles";
 import type { ExportPackageRequest, ExportPackageResponse } from "./request";
 
@@ -75,7 +76,9 @@ export async function writePackageToFolder(root: FolderHandle, request: ExportPa
   for (const asset of request.assets) {
     // Files on disk exist only beside the desktop app; a browser document carries its media as data.
     if (!("base64Contents" in asset)) continue;
-    await writeFile(assets, safeParts(asset.fileName).join("/"), bytesOfBase64(asset.base64Contents));
+    const name = safeParts(asset.fileName).join("/");
+    await writeFile(assets, name, bytesOfBase64(asset.base64Contents));
+    if (asset.diskScript) await writeFile(assets, diskMediaScriptName(name), diskMediaScript(name, asset.base64Contents));
     assetCount += 1;
   }
   for (const file of request.pluginFiles ?? []) {

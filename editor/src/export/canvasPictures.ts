@@ -116,3 +116,17 @@ export function placeholderJpeg(category: unknown): string {
   context.putImageData(new ImageData(Uint8ClampedArray.from(room.data), room.width, room.height), 0, 0);
   return jpegOf(canvas, 0.85);
 }
+
+/**
+ * The picture work the prepare step runs on: the page's canvas here; the command-line tool supplies the
+ * same operations without a page (packaging/cli/nodePictures.ts).
+ */
+export interface PictureWork<P extends { readonly width: number; readonly height: number; close(): void } = DecodedPicture> {
+  decodePicture(address: string, video?: boolean): Promise<P>;
+  resizedJpeg(picture: P, width: number, height: number, quality: number): string;
+  panoramaThumbnail(picture: P, yaw: number, pitch: number): string;
+  pictureThumbnail(picture: P): string;
+  placeholderJpeg(category: unknown): string;
+}
+
+export const canvasPictureWork: PictureWork = { decodePicture, resizedJpeg, panoramaThumbnail, pictureThumbnail, placeholderJpeg };

@@ -86,7 +86,12 @@ export class ExportController {
         store.setProgress(done < total ? { verb: "Optimizing", label: "panoramas for fast loading", done: done + 1, total } : null),
     });
     store.setProgress(null);
-    return buildExportRequest(prepared, destinationDir, { includeVrSync: options.includeVrSync, removeBranding: options.removeBadge, createZip });
+    return buildExportRequest(prepared, destinationDir, {
+      includeVrSync: options.includeVrSync,
+      removeBranding: options.removeBadge,
+      createZip,
+      openFromDisk: options.openFromDisk,
+    });
   }
 
   private async invoke<T>(command: string, args?: Record<string, unknown>): Promise<T> {
@@ -107,7 +112,8 @@ export class ExportController {
     try {
       const copy = touchProject(this.state.project);
       const folder = await this.invoke<string>("prepare_tour_preview_dir");
-      const request = await this.prepareRequest(copy, folder, this.state.exportOptions, false);
+      // The preview is served over http, where the scripts for opening from disk are never read.
+      const request = await this.prepareRequest(copy, folder, { ...this.state.exportOptions, openFromDisk: false }, false);
       await this.invoke<ExportPackageResponse>("export_project_package", { request });
       const url = await this.invoke<string>("start_tour_preview");
       await this.invoke("open_in_browser", { url });

@@ -4,8 +4,9 @@ import { projectFileName } from "./names";
 import { keptSceneIds, toPackageForm } from "./packageForm";
 import { coverRect, thumbnailCrop, variantPlan } from "./pictureMath";
 import { buildExportRequest, packageAssets } from "./request";
+import { diskMediaScript, diskMediaScriptName } from "../../../packaging/diskMedia";
 import type { PreparedOutput } from "./prepare";
-import { exportSummary, flowFailureMessage, missingPhotoNote, savedPackageMessage, sizeText } from "./summary";
+import { diskScriptBytes, exportSummary, flowFailureMessage, missingPhotoNote, savedPackageMessage, sizeText } from "./summary";
 
 describe("names", () => {
   it.each([
@@ -87,11 +88,31 @@ describe("request", () => {
     } as unknown as PreparedOutput["builder"],
   });
 
-  it("carries data as Base64, files by path, in document order", () => {
+  it("carries data as Base64, files by path, in document order; with open from disk panoramas get a script", () => {
     expect(packageAssets(tour())).toEqual([
       { fileName: "p1-p1.jpg", base64Contents: "AAAA" },
       { fileName: "doc-guide.pdf", sourcePath: "/projects/t/assets/guide.pdf" },
     ]);
+    expect(packageAssets(tour(), true)).toEqual([
+      { fileName: "p1-p1.jpg", base64Contents: "AAAA", diskScript: true },
+      { fileName: "doc-guide.pdf", sourcePath: "/projects/t/assets/guide.pdf" },
+    ]);
+    const dotted = tour();
+    dotted.assets[0] = { ...dotted.assets[0], name: "odd.", relativePath: "assets/odd", mimeType: "application/x-unknown" };
+    expect(packageAssets(dotted, true)[0].diskScript).toBeUndefined();
+    const request = buildExportRequest(prepared(tour()), "/out", { includeVrSync: false, removeBranding: false, createZip: false, openFromDisk: true });
+    expect(request.assets.map((a) => a.diskScript === true)).toEqual([true, false]);
+  });
+
+  it("writes the disk script as a classic script that hands the page its file name and bytes", () => {
+    const page: { orbiskDiskMedia?: unknown[] } = { orbiskDiskMedia: [["other.jpg", "AA=="]] };
+    const name = 'Room #2 "100%".jpg';
+    expect(diskMediaScriptName(name)).toBe('Room #2 "100%".jpg.js');
+    for (const start of [{}, page]) {
+      new Function("window", diskMediaScript(name, "/9j/4A=="))(start);
+      expect((start as typeof page).orbiskDiskMedia?.at(-1)).toEqual([name, "/9j/4A=="]);
+    }
+    expect(page.orbiskDiskMedia).toHaveLength(2);
   });
 
   it.each([
@@ -151,6 +172,8 @@ describe("summary and messages", () => {
   it("counts what the package carries and names scenes without a photo", () => {
     const project = tour();
     expect(exportSummary(project)).toEqual({ scenes: 2, assets: 2, estimatedBytes: 5003 });
+    // Opening from disk adds a Base64 copy of the one panorama carried (3 bytes), not of the document.
+    expect(diskScriptBytes(project)).toBe(4);
     expect(missingPhotoNote(project)).toBe('"s2" has no 360° photo yet, so the export shows a generated stand-in room there. Import a photo for it before publishing.');
     project.assets = [];
     expect(missingPhotoNote(project)).toMatch(/^2 scenes have .* for them before publishing\.$/);

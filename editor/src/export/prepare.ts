@@ -3,7 +3,7 @@
 import { isVideoPanorama, usedAssetIds, type Asset, type TourProject } from "../../../model";
 import { withPlaceholderPanoramas } from "../../../packaging/placeholderPanorama";
 import type { PanoramaVariantIds } from "../../../packaging/playerPage";
-import { decodePicture, panoramaThumbnail, pictureThumbnail, placeholderJpeg, resizedJpeg, type DecodedPicture } from "./canvasPictures";
+import { canvasPictureWork, type PictureWork } from "./canvasPictures";
 import { base64Bytes, proportionalHeight, variantPlan } from "./pictureMath";
 
 export type PageBuilder = typeof import("../../../packaging/index");
@@ -15,9 +15,13 @@ export interface PreparedOutput {
   builder: PageBuilder;
 }
 
+type Picture = { readonly width: number; readonly height: number; close(): void };
+
 export interface PrepareOptions {
   optimiseImages: boolean;
   onProgress?: (done: number, total: number) => void;
+  /** Where the pictures are decoded, scaled and encoded; the page's canvas unless given. */
+  pictures?: PictureWork<Picture>;
 }
 
 const hasData = (asset: Asset) => typeof asset.dataUrl === "string" && asset.dataUrl !== "";
@@ -88,6 +92,7 @@ function variantAsset(source: Asset, suffix: string, dataUrl: string): Asset {
 
 async function optimisePanoramas(
   project: TourProject,
+  work: PictureWork<Picture>,
   onProgress?: (done: number, total: number) => void,
 ): Promise<{ project: TourProject; variants: Record<string, PanoramaVariantIds> }> {
   const used = new Set(project.scenes.map((scene) => scene.panoramaAssetId));
@@ -99,15 +104,15 @@ async function optimisePanoramas(
   const variants: Record<string, PanoramaVariantIds> = {};
   for (const [index, asset] of candidates.entries()) {
     onProgress?.(index, candidates.length);
-    let picture: DecodedPicture | null = null;
+    let picture: Picture | null = null;
     try {
-      picture = await decodePicture(asset.dataUrl || asset.objectUrl || "");
+      picture = await work.decodePicture(asset.dataUrl || asset.objectUrl || "");
       const bytes = asset.sizeBytes ?? base64Bytes(asset.dataUrl ?? "");
       const plan = variantPlan(picture.width, bytes);
       const size = (w: number) => proportionalHeight(picture!.width, picture!.height, w);
       const made: PanoramaVariantIds = {};
       if (plan.full !== null) {
-        const dataUrl = resizedJpeg(picture, plan.full, size(plan.full), 0.85);
+        const dataUrl = work.resizedJpeg(picture, plan.full, size(plan.full), 0.85);
         const full: Asset = { ...asset, name: `${stemOf(asset.name)}.jpg`, mimeType: "image/jpeg", dataUrl, sizeBytes: base64Bytes(dataUrl) };
         delete full.objectUrl;
         delete full.filePath;
@@ -115,11 +120,11 @@ async function optimisePanoramas(
       }
       const pending: Asset[] = [];
       if (plan.light !== null) {
-        pending.push(variantAsset(asset, "light", resizedJpeg(picture, plan.light, size(plan.light), 0.8)));
+        pending.push(variantAsset(asset, "light", work.resizedJpeg(picture, plan.light, size(plan.light), 0.8)));
         made.light = `${asset.id}-light`;
       }
       if (plan.preview !== null) {
-        pending.push(variantAsset(asset, "preview", resizedJpeg(picture, plan.preview, size(plan.preview), 0.6)));
+        pending.push(variantAsset(asset, "preview", work.resizedJpeg(picture, plan.preview, size(plan.preview), 0.6)));
         made.preview = `${asset.id}-preview`;
       }
       added.push(...pending);
@@ -135,7 +140,7 @@ async function optimisePanoramas(
   return { project: { ...project, assets: [...project.assets.map((a) => replaced.get(a.id) ?? a), ...added] }, variants };
 }
 
-async function sceneThumbnails(project: TourProject): Promise<Record<string, string>> {
+async function sceneThumbnails(project: TourProject, work: PictureWork<Picture>): Promise<Record<string, string>> {
   const byId = new Map(project.assets.map((asset) => [asset.id, asset]));
   const thumbnails: Record<string, string> = {};
   for (const scene of project.scenes) {
@@ -143,12 +148,12 @@ async function sceneThumbnails(project: TourProject): Promise<Record<string, str
     const source = own ?? byId.get(scene.panoramaAssetId);
     const address = source?.dataUrl || source?.objectUrl;
     if (!source || !address) continue;
-    let picture: DecodedPicture | null = null;
+    let picture: Picture | null = null;
     try {
-      picture = await decodePicture(address, !own && isVideoPanorama(source));
+      picture = await work.decodePicture(address, !own && isVideoPanorama(source));
       thumbnails[scene.id] = own
-        ? pictureThumbnail(picture)
-        : panoramaThumbnail(picture, scene.initialView?.yaw ?? 0, scene.initialView?.pitch ?? 0);
+        ? work.pictureThumbnail(picture)
+        : work.panoramaThumbnail(picture, scene.initialView?.yaw ?? 0, scene.initialView?.pitch ?? 0);
     } catch {
       // The scene shows no thumbnail.
     } finally {
@@ -170,14 +175,15 @@ export function loadBuilder(): Promise<PageBuilder> {
 
 export async function prepareOutput(source: TourProject, options: PrepareOptions): Promise<PreparedOutput> {
   const builder = loadBuilder();
+  const work: PictureWork<Picture> = options.pictures ?? canvasPictureWork;
   const rooms = new Map<string, string>();
   const placeheld = withPlaceholderPanoramas(await withPackageBytes(source), (scene) => {
     const key = String(scene.category ?? "");
-    if (!rooms.has(key)) rooms.set(key, placeholderJpeg(scene.category));
+    if (!rooms.has(key)) rooms.set(key, work.placeholderJpeg(scene.category));
     return rooms.get(key)!;
   });
   const used = withoutUnused(placeheld);
-  const optimised = options.optimiseImages ? await optimisePanoramas(used, options.onProgress) : { project: used, variants: {} };
-  const thumbnails = await sceneThumbnails(optimised.project);
+  const optimised = options.optimiseImages ? await optimisePanoramas(used, work, options.onProgress) : { project: used, variants: {} };
+  const thumbnails = await sceneThumbnails(optimised.project, work);
   return { project: optimised.project, panoramaVariants: optimised.variants, sceneThumbnails: thumbnails, builder: await builder };
 }

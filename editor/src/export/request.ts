@@ -1,11 +1,18 @@
 // The package a prepared project becomes: the host's ExportPackageRequest, which the browser
 // writer reads too, so both write the same files.
-import { hasPackageFile, packageFileName, type TourProject } from "../../../model";
+import { hasPackageFile, packageFileName, type Asset, type TourProject } from "../../../model";
+import { canHaveDiskScript } from "../../../packaging/diskMedia";
 import { projectFileName } from "./names";
 import { packageFormText } from "./packageForm";
 import type { PreparedOutput } from "./prepare";
 
-export type ExportPackageAsset = { fileName: string; base64Contents: string } | { fileName: string; sourcePath: string };
+/**
+ * One package file. `diskScript` asks for `<fileName>.js` beside it, the script a page opened from disk
+ * reads the medium through (packaging/diskMedia.ts).
+ */
+export type ExportPackageAsset =
+  | { fileName: string; base64Contents: string; diskScript?: boolean }
+  | { fileName: string; sourcePath: string; diskScript?: boolean };
 
 export interface ExportPluginFile {
   relativePath: string;
@@ -33,6 +40,8 @@ export interface PackageChoices {
   includeVrSync: boolean;
   removeBranding: boolean;
   createZip: boolean;
+  /** Carry each panorama as a script too, so index.html plays when opened from disk. */
+  openFromDisk?: boolean;
 }
 
 export function utf8Base64(text: string): string {
@@ -42,11 +51,17 @@ export function utf8Base64(text: string): string {
   return btoa(binary);
 }
 
-export function packageAssets(project: TourProject): ExportPackageAsset[] {
+/** The media a page opened from disk must read through a script: what goes to WebGL, the panoramas. */
+export const needsDiskScript = (asset: Pick<Asset, "kind">) => asset.kind === "panorama";
+
+export function packageAssets(project: TourProject, openFromDisk = false): ExportPackageAsset[] {
   return project.assets.filter(hasPackageFile).map((asset) => {
     const fileName = packageFileName(asset);
-    if (asset.dataUrl) return { fileName, base64Contents: asset.dataUrl.slice(asset.dataUrl.indexOf(",") + 1) };
-    return { fileName, sourcePath: asset.filePath as string };
+    const entry: ExportPackageAsset = asset.dataUrl
+      ? { fileName, base64Contents: asset.dataUrl.slice(asset.dataUrl.indexOf(",") + 1) }
+      : { fileName, sourcePath: asset.filePath as string };
+    if (openFromDisk && needsDiskScript(asset) && canHaveDiskScript(fileName)) entry.diskScript = true;
+    return entry;
   });
 }
 
@@ -76,7 +91,7 @@ export function buildExportRequest(prepared: PreparedOutput, destinationDir: str
       sceneThumbnails: prepared.sceneThumbnails,
       panoramaVariants: prepared.panoramaVariants,
     }),
-    assets: packageAssets(project),
+    assets: packageAssets(project, choices.openFromDisk === true),
     removeBranding: choices.removeBranding,
     createZip: choices.createZip,
   };

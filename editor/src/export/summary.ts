@@ -31,6 +31,13 @@ export function exportSummary(project: TourProject): ExportSummary {
   };
 }
 
+/** What opening from disk adds: a Base64 script copy (4/3 of the bytes) of every panorama carried. */
+export function diskScriptBytes(project: TourProject): number {
+  return project.assets
+    .filter((asset) => withBytes(asset) && asset.kind === "panorama")
+    .reduce((sum, asset) => sum + (typeof asset.sizeBytes === "number" && asset.sizeBytes > 0 ? Math.ceil(asset.sizeBytes / 3) * 4 : 0), 0);
+}
+
 export function missingPhotoNote(project: TourProject): string | null {
   const missing = project.scenes.filter((scene) => lacksPanorama(project, scene));
   if (missing.length === 0) return null;

@@ -37,6 +37,8 @@ export interface ExportOptions {
   optimiseImages: boolean;
   removeBadge: boolean;
   includeVrSync: boolean;
+  /** Also carry each panorama as a script, so the package plays when index.html is opened from disk. */
+  openFromDisk: boolean;
 }
 
 export interface EditorState {
@@ -117,7 +119,7 @@ export class EditorStore extends Observable<EditorState> {
       managedProjects: [],
       savedBrowserProject: initial.savedBrowserProject ?? null,
       selectedFloorplanId: null,
-      exportOptions: { createZip: false, optimiseImages: true, removeBadge: false, includeVrSync: false },
+      exportOptions: { createZip: false, optimiseImages: true, removeBadge: false, includeVrSync: false, openFromDisk: false },
       savedEpoch: 0,
     });
     this.savedDocument = initial.project;

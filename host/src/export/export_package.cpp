@@ -58,6 +58,42 @@ void copyFileContents(const fs::path& from, int folderFd, const std::string& nam
     if (int error = out.close()) throw StudioError::fromErrno(error);
 }
 
+// Standard Base64 with '=' padding.
+std::string encodeBase64(std::string_view bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// The classic script beside a medium that lets a page opened from disk read it (packaging/diskMedia.ts
+// writes the same text): it adds [file name, Base64 of the bytes] to window.orbiskDiskMedia.
+void writeDiskMediaScript(int folderFd, const std::string& name, std::string_view bytes) {
+    std::string script = "(window.orbiskDiskMedia = window.orbiskDiskMedia || []).push([";
+    script += Json(name).dump();
+    script += ", \"";
+    script += encodeBase64(bytes);
+    script += "\"]);\n";
+    writeBytesAt(folderFd, validateExportFileName(name + ".js"), script);
+}
+
 std::string textOf(const Json& value) { return value.get<std::string>(); }
 const std::string& refOf(const Json& value) { return value.get_ref<const std::string&>(); }
 
@@ -202,6 +238,7 @@ std::string writeExportPackage(const Json& request) {
 
     for (const Json& asset : request["assets"]) {
         const std::string name = validateExportFileName(refOf(asset["fileName"]));
+        const bool withDiskScript = asset.value("diskScript", false);
         if (auto source = asset.find("sourcePath"); source != asset.end()) {
             const std::string& path = refOf(*source);
             struct stat st {};
@@ -209,8 +246,11 @@ std::string writeExportPackage(const Json& request) {
                 throw StudioError::filesystem("Asset file not found: " + path);
             }
             copyFileContents(path, assets.get(), name);
+            if (withDiskScript) writeDiskMediaScript(assets.get(), name, readFileBytes(path));
         } else {
-            writeBytesAt(assets.get(), name, decodeBase64(refOf(asset["base64Contents"])));
+            const std::string bytes = decodeBase64(refOf(asset["base64Contents"]));
+            writeBytesAt(assets.get(), name, bytes);
+            if (withDiskScript) writeDiskMediaScript(assets.get(), name, bytes);
         }
     }
 
@@ -238,7 +278,8 @@ void registerExportCommands(CommandTable& table) {
     using namespace types;
     auto asset = record("ExportPackageAsset", {field("fileName", string()),
                                                fieldWithDefault("base64Contents", string(), ""),
-                                               optionalField("sourcePath", string())});
+                                               optionalField("sourcePath", string()),
+                                               fieldWithDefault("diskScript", boolean(), false)});
     auto pluginFile = record("ExportPluginFile", {field("relativePath", string()), field("base64Contents", string())});
     auto request = record("ExportPackageRequest",
                           {field("destinationDir", string()), field("projectFileName", string()),
