@@ -248,6 +248,8 @@ describe("package-tour --open-from-disk", () => {
     const browser = await launchChromium();
     const video = await recordTwoColourWebm(browser, ["#ff0000", "#0000ff"]);
     const folder = projectFolder("Disk Tour", (project) => {
+      // The sample opens with a welcome page; this visit starts in the tour itself.
+      project.welcomePage = { ...project.welcomePage, enabled: false };
       project.assets.push(
         panorama("asset-panorama-lobby", "assets/Lobby #1.jpg", { name: "Lobby #1.jpg" }),
         panorama("asset-panorama-floor", "assets/floor 100%.jpg"),
