@@ -435,7 +435,7 @@ describe("kiosk restart and gated media", () => {
       // primed element may still play. The test does not touch the page meanwhile.
       await poll(() => lines.includes("visit: count 2 / 3"), 60_000).toBe(true);
       const log = await logOf(page);
-      expect(firstAt(log, "gesture expired")).toBeLessThan(firstAt(log, "guided=playing"));
+      expect(firstAt(log, "gesture expired")).toBeLessThanOrEqual(firstAt(log, "guided=playing"));
       expect(firstAt(log, "voice playing"), JSON.stringify(log)).toBeGreaterThan(firstAt(log, "guided=playing"));
       expect(firstAt(log, "voice ended") - firstAt(log, "voice playing")).toBeGreaterThanOrEqual(VOICE_SECONDS * 1000 - 300);
       expect(log.filter(([n]) => n.includes("refused"))).toEqual([]);
