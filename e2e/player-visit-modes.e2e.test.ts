@@ -91,6 +91,7 @@ const training = { enabled: true, tourButtonLabel: "", trainingButtonLabel: "" }
 const PAGES: Record<string, (p: TourProject) => void> = {
   "planet-guided": (p) => ((p.welcomePage = welcome("planet")), (p.guidedTour = guided())),
   "minimal-guided": (p) => ((p.welcomePage = welcome("minimal")), (p.guidedTour = guided())),
+  "auto-watch": (p) => ((p.welcomePage = welcome("minimal")), (p.guidedTour = guided({ autoStart: true }))),
   "training-auto": (p) => ((p.welcomePage = welcome("cinematic")), (p.training = training), (p.guidedTour = guided({ autoStart: true }))),
   "training-guided": (p) => ((p.welcomePage = welcome("showcase")), (p.training = training), (p.guidedTour = guided())),
   kiosk: (p) => ((p.welcomePage = welcome("branded")), (p.guidedTour = guided({ idleRestartSeconds: 2, loop: true }))),
@@ -290,6 +291,23 @@ describe("watch the guided tour from the welcome page", () => {
       const log = await logOf(page);
       expect(firstAt(log, "guided=playing")).toBeGreaterThan(firstAt(log, "modeChoiceShown=false"));
       expect(log.some(([n]) => n === "guided=paused"), JSON.stringify(log)).toBe(false);
+      expect(errors).toEqual([]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("with autoStart as well, the tour starts once: the button does not start it over", async () => {
+    const { page, errors } = await open("auto-watch");
+    try {
+      await scenesReady(page);
+      await page.waitForSelector("#welcomeGuided:not([hidden])");
+      await page.click("#welcomeGuided");
+      await poll(() => page.textContent("#guidedTourCount"), 40_000).toBe("2 / 3");
+      const log = await logOf(page);
+      expect(log.filter(([n]) => n === "voice playing"), JSON.stringify(log)).toHaveLength(1);
+      expect(log.filter(([n]) => n === "guided=playing")).toHaveLength(1);
+      expect(log.filter(([n]) => n === "count 1 / 3").length).toBeLessThanOrEqual(2);
       expect(errors).toEqual([]);
     } finally {
       await page.close();
