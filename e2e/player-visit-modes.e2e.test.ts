@@ -232,9 +232,9 @@ describe("watch the guided tour from the welcome page", () => {
       expect(await page.textContent("#guidedTourTitle")).toBe("Atrium");
       // The first stop is reached: the view turns toward its yaw.
       await poll(() => page.evaluate(() => (window as any).__vrSyncViewHooks.getView().yaw)).toBeGreaterThan(75);
+      await page.screenshot({ path: join(shotDir, `visit-${name}-guided-bar-1280-dark.png`) });
       // The press primed the voice-over element; the stop's voice-over plays, and the tour waits for it.
       await poll(() => page.textContent("#guidedTourCount"), 40_000).toBe("2 / 3");
-      await page.screenshot({ path: join(shotDir, `visit-${name}-guided-bar-1280-dark.png`) });
       const log = await logOf(page);
       const revealed = firstAt(log, "welcomeOpen=false");
       const playing = firstAt(log, "guided=playing");
