@@ -34,6 +34,8 @@ const choice = (prompt: string, points: number, options: string[], correct: numb
 });
 
 function writeTour(folder: string, project: TourProject, assets: Asset[]): TourProject {
+  // The sample opens with a welcome page; these checks start in the tour itself.
+  project.welcomePage = { ...project.welcomePage, enabled: false };
   project.assets = assets.map((a) => ({ ...a, filePath: join(folder, "assets", packageFileName(a)) }));
   return project;
 }
@@ -232,7 +234,8 @@ describe("guided tour", () => {
 });
 
 describe("training", () => {
-  const start = (page: Page) => page.evaluate(() => (window as any).__playerProbe.services.training.setTrainingMode(true));
+  // Training is on in the tour: the mode choice shows at load, and the visitor picks training there.
+  const start = (page: Page) => page.click("#modeChoiceTraining");
   const openScene = (page: Page, id: string) => page.evaluate((sceneId) => (window as any).__tourPlayer.openScene(sceneId), id);
 
   it("passes one room, fails the other by a first wrong answer, and shows the summary", async () => {

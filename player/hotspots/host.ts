@@ -43,6 +43,8 @@ export interface HotspotPeerServices {
   openWorldPanel(hotspot: Hotspot): void;
   /** True when training mode's quiz takes the choice of this hotspot. */
   quizTakesChoice(hotspot: Hotspot): boolean;
+  /** The question being asked is answered by choosing this hotspot (asks only; answers nothing). */
+  quizAwaitsHotspot(hotspot: Hotspot): boolean;
 }
 
 export const NO_PEER_SERVICES: HotspotPeerServices = {
@@ -51,4 +53,5 @@ export const NO_PEER_SERVICES: HotspotPeerServices = {
   closeWorldPanel: () => undefined,
   openWorldPanel: () => undefined,
   quizTakesChoice: () => false,
+  quizAwaitsHotspot: () => false,
 };

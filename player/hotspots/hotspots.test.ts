@@ -301,6 +301,7 @@ function harness(project: TourProject, options: { quiz?: boolean; panelShowing?:
         calls.push(`world ${h.id}`);
       },
       quizTakesChoice: () => options.quiz === true,
+      quizAwaitsHotspot: () => options.quiz === true,
     },
   };
   return { host, unit: createHotspots(host), calls, scene, vr };

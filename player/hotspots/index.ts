@@ -63,6 +63,7 @@ function hostFromCore(core: PlayerCore): HotspotHost {
       openWorldPanel: (hotspot) => services.vr.openWorldPanel?.(hotspot),
       closeWorldPanel: () => services.vr.closeWorldPanel?.(),
       quizTakesChoice: (hotspot) => services.training.quizTakesChoice(hotspot) === true,
+      quizAwaitsHotspot: (hotspot) => services.training.quizAwaitsHotspot?.(hotspot) === true,
     },
   };
 }

@@ -99,6 +99,8 @@ export function createInteraction(host: HotspotHost, scene: SceneHotspots, previ
     const { hotspot, kind } = entry;
     if (hotspot.type === "navigation" || kind === "wallText" || kind === "wallVideo") return false;
     if (opensLinkDirectly(hotspot)) return false;
+    // A hotspot that answers the quiz question is to be clicked: a panel opened by the hover would cover it.
+    if (host.services.quizAwaitsHotspot(hotspot)) return false;
     return !(kind === "landmark" && !landmarkHasContent(hotspot));
   }
 

@@ -1,5 +1,6 @@
 // Training mode in the page: wires the quiz rooms (quiz.ts) to the page elements, scene changes, hotspot
 // activations, VR and Escape.
+import type { Hotspot } from "../../model";
 import type { PlayerCore } from "../core";
 import { trapFocus } from "../chrome/dom";
 import { PAGE_IDS as ID } from "../page/elementIds";
@@ -10,6 +11,8 @@ export { createTraining, sceneHasQuiz, sceneTotalPoints, roomPercent } from "./q
 declare module "../core/services" {
   interface TrainingServices {
     renderTrainingResults?(): void;
+    /** The question being asked is answered by choosing this hotspot (a pure question: nothing is answered). */
+    quizAwaitsHotspot?(hotspot: Hotspot): boolean;
   }
 }
 
@@ -58,6 +61,7 @@ export function install(core: PlayerCore): void {
     suspendTrainingUiForVr: training.suspendTrainingUiForVr,
     resumeTrainingUiAfterVr: training.resumeTrainingUiAfterVr,
     renderTrainingResults: training.renderTrainingResults,
+    quizAwaitsHotspot: training.quizAwaitsHotspot,
   });
 
   core.events.on("contentCleared", () => training.resetQuizUiForNewScene());

@@ -359,6 +359,16 @@ export function createTraining(deps: TrainingDeps) {
     return false;
   }
 
+  /** Whether choosing the hotspot now would be taken as an answer (asks only). */
+  function quizAwaitsHotspot(hotspot: Hotspot): boolean {
+    const current = asking;
+    if (!active() || !current || current.completed || inVr() || !hotspot || typeof hotspot.id !== "string") return false;
+    const { question } = current;
+    if (question.type === "find-correct") return list(question.correctHotspotIds).includes(hotspot.id) || list(question.decoyHotspotIds).includes(hotspot.id);
+    if (question.type === "sequence") return list(question.sequenceHotspotIds).includes(hotspot.id);
+    return false;
+  }
+
   // ---- summary ---------------------------------------------------------------------------------
   function maybeShowAllRoomsCompleteIfDone(): void {
     const quizRooms = scenes.filter(sceneHasQuiz);
@@ -476,6 +486,7 @@ export function createTraining(deps: TrainingDeps) {
     maybeShowRoomQuizPrompt,
     resetQuizUiForNewScene,
     handleQuizHotspotClick,
+    quizAwaitsHotspot,
     suspendTrainingUiForVr,
     resumeTrainingUiAfterVr,
     renderTrainingResults,

@@ -116,6 +116,9 @@ describe("training rooms", () => {
     t.click(t.options()[1]);
     t.next();
     expect(t.training.quizScore()).toEqual({ score: 0, total: 30, index: 1 });
+    // Which hotspots the question waits for (the hover leaves those to be clicked), asked without answering.
+    const awaits = (ids: string[]) => ids.map((id) => t.training.quizAwaitsHotspot(hotspot(id)));
+    expect(awaits(["lab-a", "lab-c", "lab-d"])).toEqual([true, true, false]);
     // Sequence A, C: wrong, A is kept; then B, C completes, with no points for the slip.
     expect([t.hit("lab-a"), t.hit("lab-c")]).toEqual([true, true]);
     expect(document.querySelector('[data-hotspot-id="lab-c"]')!.classList.contains("quiz-pulse-incorrect")).toBe(true);
@@ -123,8 +126,11 @@ describe("training rooms", () => {
     expect([t.hit("lab-d"), t.hit("lab-b"), t.hit("lab-c")]).toEqual([false, true, true]);
     t.next();
     // Find-correct: hotspots in neither list act normally; a decoy first forfeits the points.
+    expect(awaits(["lab-a", "lab-x", "lab-d"])).toEqual([false, true, true]);
     expect(t.hit("lab-a")).toBe(false);
     expect([t.hit("lab-x"), t.hit("lab-d")]).toEqual([true, true]);
+    // Completed: nothing more is waited for while the next question comes.
+    expect(awaits(["lab-x", "lab-d"])).toEqual([false, false]);
     t.next();
     expect(t.training.results().get("lab")).toEqual({ status: "failed", score: 0, total: 30 });
     expect(t.rows()).toEqual([`training-results-row failed|${HOSTILE}Lab0/30`]);

@@ -181,7 +181,10 @@ export function createWelcome(core: PlayerCore, clock: WelcomeClock = windowCloc
 
   function startGuidedSoon(): void {
     guidedWanted = false;
-    later(() => services.guided.startGuidedTour(), GUIDED_START_DELAY_MS);
+    // A tour that has started meanwhile (by itself, with autoStart) is not started over.
+    later(() => {
+      if (modes.get().guided === "off") services.guided.startGuidedTour();
+    }, GUIDED_START_DELAY_MS);
   }
 
   tourButton?.addEventListener("click", () => {
