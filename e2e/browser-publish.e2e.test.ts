@@ -205,6 +205,10 @@ describe("browser mode: publishing a tour", () => {
     service.log.length = 0;
     await page.getByRole("button", { name: "Update tour" }).click();
     await expect.poll(() => toasts(page), { timeout: 60_000 }).toContain("Tour updated - same link");
+    // The first publish's toast may still show: the service's record tells when the update is in.
+    await expect
+      .poll(() => service.tours.get(tour.tourId)!.files.find((f) => f.path === "index.html")?.sha256 !== firstFiles.get("index.html"), { timeout: 60_000 })
+      .toBe(true);
     const updated = new Map(service.tours.get(tour.tourId)!.files.map((f) => [f.path, f.sha256]));
     const changed = [...updated].filter(([path, hash]) => firstFiles.get(path) !== hash).map(([path]) => path);
     expect(changed.sort()).toEqual(["assets/asset-quay-quay.jpg", "index.html"]);
@@ -224,9 +228,10 @@ describe("browser mode: publishing a tour", () => {
     await shot(page, "offline-dark");
     service.log.length = 0;
     await page.getByRole("button", { name: "Publish again" }).click();
+    // The update's toast may still show: the address tells when the tour is back.
+    await expect.poll(async () => (await fetch(address)).status, { timeout: 60_000 }).toBe(200);
     await expect.poll(() => toasts(page), { timeout: 60_000 }).toContain("Tour updated - same link");
     expect(puts()).toEqual([]);
-    expect((await fetch(address)).status).toBe(200);
     await page.setViewportSize({ width: 375, height: 800 });
     expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(375);
     await shot(page, "live-375");
