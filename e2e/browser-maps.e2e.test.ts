@@ -3,16 +3,11 @@ import { mkdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, openEditor, serveWeb, type WebServer } from "./support/browser";
+import { GREY_PNG as PNG, launchChromium, openEditor, serveWeb, type WebServer } from "./support/browser";
 
 let server: WebServer;
 let browser: Browser;
 const shots = process.env.ORBISK_SHOTS ?? "";
-// A 64 x 32 grey PNG.
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAEAAAAAgCAIAAAAt/+nTAAAATklEQVR4nO3PsQkAIBDAwN9/Mmtrh3EIi0MIZIDLrH2+brigAS1oQAsa0IIGtKABLWhACxrQgga0oAEtaEALGtCCBrSgAS1oQAsa0ILHLmMYsR5ZW2TMAAAAAElFTkSuQmCC",
-  "base64",
-);
 
 beforeAll(async () => {
   server = await serveWeb();

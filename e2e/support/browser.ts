@@ -64,3 +64,9 @@ export async function openEditor(
   await page.waitForSelector(".app-shell");
   return { context, page, errors };
 }
+
+// A 64 x 32 grey PNG: a floor plan picture for the Maps workspace.
+export const GREY_PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAEAAAAAgCAIAAAAt/+nTAAAATklEQVR4nO3PsQkAIBDAwN9/Mmtrh3EIi0MIZIDLrH2+brigAS1oQAsa0IIGtKABLWhACxrQgga0oAEtaEALGtCCBrSgAS1oQAsa0ILHLmMYsR5ZW2TMAAAAAElFTkSuQmCC",
+  "base64",
+);
