@@ -96,8 +96,14 @@ async function open(browser, url, text) {
   await page.evaluate(() => {
     const w = window;
     w.__commits = [];
+    // The first task after the frame; at the highest priority, so the editor's own deferred work
+    // queued before it (a transition, the 3D view's renderer) is not counted as the frame's.
     const afterTasks = () =>
       new Promise((done) => {
+        if (globalThis.scheduler?.postTask) {
+          globalThis.scheduler.postTask(done, { priority: "user-blocking" });
+          return;
+        }
         const channel = new MessageChannel();
         channel.port1.onmessage = () => {
           channel.port1.close();
@@ -133,7 +139,20 @@ async function open(browser, url, text) {
         mark(entry);
       };
       if (type === "pointermove") window.addEventListener("mousemove", after((entry) => (entry.handled = performance.now())), true);
-      else window.addEventListener(type, after((entry) => queueMicrotask(() => queueMicrotask(() => (entry.handled = performance.now())))));
+      // The text field lays the page out again right after its input event; that layout is done
+      // here, inside the measured handling, rather than left uncounted between it and the frame.
+      else
+        window.addEventListener(
+          type,
+          after((entry) =>
+            queueMicrotask(() =>
+              queueMicrotask(() => {
+                void document.body.offsetHeight;
+                entry.handled = performance.now();
+              }),
+            ),
+          ),
+        );
     };
     watch("pointermove");
     watch("input");
