@@ -1,8 +1,9 @@
 // The panorama view in a project of 500 scenes and 5,000 hotspots (100 in the active scene), in
 // headless Chromium with software WebGL:
 // - the time of a commit from input to the end of the next drawn frame, for a hotspot dragged in the
-//   view and for a label typed in the hotspot panel, p50 and p95 (work time: the wait for the next
-//   display refresh is left out, and reported beside it);
+//   view and for a label typed in the hotspot panel, p50 and p95 (main-thread work time: the input's
+//   handling and the frame's rendering; the wait for the display's next frame is left out, and
+//   reported beside it);
 // - the view's frame time while the author looks around, with the 100 hotspots against the same
 //   view of a scene with none, in the same run.
 // Goals: commit p95 under 16 ms; frame time with 100 hotspots at most 1.3x the empty view's.
@@ -86,14 +87,23 @@ async function open(browser, url, text) {
   await page.waitForSelector(".panorama-canvas canvas", { timeout: 120_000 });
   await page.waitForFunction(() => !document.querySelector(".panorama-load-state"), undefined, { timeout: 60_000 });
   await page.waitForTimeout(1500);
-  // For each event of a kind: the work from the input to the end of the frame that shows it,
-  // and the same with the wait for the display's refresh.
+  // For each event of a kind: the main thread's work from the input to the end of the frame that
+  // shows it - the input's own handling (React's commit included) plus that frame's rendering -
+  // and, beside it, the same span with the wait for the display's next frame.
+  // Chromium holds ordinary tasks back until the frame after an input is drawn, so the end of the
+  // input's handling is taken after its last handler, and the frame from the first animation-frame
+  // callback asked for at the input (it runs before the editor's own) up to the first task after it.
   await page.evaluate(() => {
     const w = window;
     w.__commits = [];
-    // A task queued behind the input's own work: React has committed what the input changed.
+    // The first task after the frame; at the highest priority, so the editor's own deferred work
+    // queued before it (a transition, the 3D view's renderer) is not counted as the frame's.
     const afterTasks = () =>
       new Promise((done) => {
+        if (globalThis.scheduler?.postTask) {
+          globalThis.scheduler.postTask(done, { priority: "user-blocking" });
+          return;
+        }
         const channel = new MessageChannel();
         channel.port1.onmessage = () => {
           channel.port1.close();
@@ -101,21 +111,49 @@ async function open(browser, url, text) {
         };
         channel.port2.postMessage(0);
       });
-    const watch = (type) =>
+    const watch = (type) => {
+      let pending = null;
       window.addEventListener(
         type,
-        async (event) => {
+        (event) => {
           if (!w.__measure || (type === "pointermove" && event.buttons === 0)) return;
-          const start = performance.now();
-          await afterTasks();
-          const committed = performance.now();
-          const frameStart = await new Promise((done) => requestAnimationFrame(done));
-          await new Promise((done) => setTimeout(done, 0));
-          const end = performance.now();
-          w.__commits.push({ kind: type, work: committed - start + Math.max(0, end - frameStart), wall: end - start, script: committed - start });
+          const entry = { start: performance.now(), handled: 0 };
+          pending = entry;
+          requestAnimationFrame(async () => {
+            const frameStart = performance.now();
+            await afterTasks();
+            const end = performance.now();
+            const handled = entry.handled || frameStart;
+            w.__commits.push({ kind: type, work: handled - entry.start + (end - frameStart), wall: end - entry.start, script: handled - entry.start });
+          });
         },
         true,
       );
+      // After every handler of the input (React's included) and the microtasks they queued: the
+      // mouse event a pointer move brings comes next, in the same task (the view's drag listens on
+      // the window, after this page's own listeners); an input's handlers are all below the window.
+      const after = (mark) => () => {
+        const entry = pending;
+        if (!entry) return;
+        pending = null;
+        mark(entry);
+      };
+      if (type === "pointermove") window.addEventListener("mousemove", after((entry) => (entry.handled = performance.now())), true);
+      // The text field lays the page out again right after its input event; that layout is done
+      // here, inside the measured handling, rather than left uncounted between it and the frame.
+      else
+        window.addEventListener(
+          type,
+          after((entry) =>
+            queueMicrotask(() =>
+              queueMicrotask(() => {
+                void document.body.offsetHeight;
+                entry.handled = performance.now();
+              }),
+            ),
+          ),
+        );
+    };
     watch("pointermove");
     watch("input");
   });
@@ -197,7 +235,7 @@ async function frameTimes(page) {
 }
 
 const port = await freePort();
-const server = spawn(process.execPath, [join(root, "scripts/serve-web.mjs"), join(root, "build/web")], { env: { ...process.env, PORT: String(port) }, stdio: "ignore" });
+const server = spawn(process.execPath, [join(root, "scripts/serve-web.mjs"), process.env.PANORAMA_WEB ?? join(root, "build/web")], { env: { ...process.env, PORT: String(port) }, stdio: "ignore" });
 try {
   const url = `http://127.0.0.1:${port}/`;
   for (let i = 0; i < 100; i++) {
@@ -214,7 +252,23 @@ try {
   const empty = project(0);
 
   const withHotspots = await open(browser, url, full.text);
+  // PANORAMA_PROFILE=file.cpuprofile: a CPU profile of the commits, for the DevTools profiler.
+  const profilePath = process.env.PANORAMA_PROFILE;
+  const cdp = profilePath ? await withHotspots.context.newCDPSession(withHotspots.page) : null;
+  if (cdp) {
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
+    await cdp.send("Profiler.start");
+  }
+  // PANORAMA_TRACE=file.json: a performance trace of the commits (style, layout, paint and script).
+  const tracePath = process.env.PANORAMA_TRACE;
+  if (tracePath) await browser.startTracing(withHotspots.page, { path: tracePath, categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "blink.user_timing"] });
   const commits = await commitLatency(withHotspots.page);
+  if (tracePath) await browser.stopTracing();
+  if (cdp) {
+    const { profile } = await cdp.send("Profiler.stop");
+    (await import("node:fs")).writeFileSync(profilePath, JSON.stringify(profile));
+  }
   const busyFrames = await frameTimes(withHotspots.page);
   const drawn = await withHotspots.page.locator(".viewer-anchor").count();
   await withHotspots.context.close();

@@ -141,4 +141,19 @@ describe("validation entries", () => {
   ])("%s names %o", (message, target) => {
     expect(validationTarget(twoScenes(), message)).toEqual(target);
   });
+
+  it("names the first scene and hotspot of that name in list order, in the document as it is now", () => {
+    const base = twoScenes();
+    const twin: Hotspot = { id: "h-twin", type: "info", label: "Desk", position: { yaw: 40, pitch: 0 } };
+    const project: TourProject = {
+      ...base,
+      scenes: [base.scenes[0], { ...base.scenes[1], name: "Hall", hotspots: [twin] }],
+    };
+    expect(validationTarget(project, 'Info hotspot "Desk" has yaw outside -180 to 180.')).toEqual({ sceneId: "a", hotspotId: "h-desk" });
+    expect(validationTarget(project, 'Scene "Hall" references a missing panorama asset.')).toEqual({ sceneId: "a" });
+    // A later document without the first one names the one left.
+    const later: TourProject = { ...project, scenes: [project.scenes[1]] };
+    expect(validationTarget(later, 'Info hotspot "Desk" has yaw outside -180 to 180.')).toEqual({ sceneId: "b", hotspotId: "h-twin" });
+    expect(validationTarget(later, 'Hotspot "To B" points to a missing scene.')).toBeNull();
+  });
 });

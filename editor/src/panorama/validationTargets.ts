@@ -10,16 +10,31 @@ export interface ValidationTarget {
 const HOTSPOT = /[Hh]otspot "(.*)" (?:has|references|points|needs)/;
 const SCENE = /^Scene "(.*)" (?:references|quiz)/;
 
+interface NameIndex {
+  hotspots: Map<string, ValidationTarget>;
+  scenes: Map<string, ValidationTarget>;
+}
+
+// One pass over a document names every label and scene name (the first in list order kept), so a
+// list of hundreds of messages does not search the whole document for each.
+const indexes = new WeakMap<TourProject, NameIndex>();
+function nameIndex(project: TourProject): NameIndex {
+  let index = indexes.get(project);
+  if (index) return index;
+  index = { hotspots: new Map(), scenes: new Map() };
+  for (const scene of project.scenes) {
+    if (!index.scenes.has(scene.name)) index.scenes.set(scene.name, { sceneId: scene.id });
+    for (const hotspot of scene.hotspots) {
+      if (!index.hotspots.has(hotspot.label)) index.hotspots.set(hotspot.label, { sceneId: scene.id, hotspotId: hotspot.id });
+    }
+  }
+  indexes.set(project, index);
+  return index;
+}
+
 export function validationTarget(project: TourProject, message: string): ValidationTarget | null {
   const hotspot = HOTSPOT.exec(message);
-  if (hotspot) {
-    for (const scene of project.scenes) {
-      const found = scene.hotspots.find((candidate) => candidate.label === hotspot[1]);
-      if (found) return { sceneId: scene.id, hotspotId: found.id };
-    }
-    return null;
-  }
+  if (hotspot) return nameIndex(project).hotspots.get(hotspot[1]) ?? null;
   const scene = SCENE.exec(message);
-  const named = scene && project.scenes.find((candidate) => candidate.name === scene[1]);
-  return named ? { sceneId: named.id } : null;
+  return scene ? (nameIndex(project).scenes.get(scene[1]) ?? null) : null;
 }

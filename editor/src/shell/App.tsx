@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type CSSProperties } from "react";
+import { useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { FEATURES, WORKSPACES } from "../registry";
 import { actionForKey } from "./actions";
 import { EditorProvider, useEditor, useObservable, useServices } from "./EditorContext";
@@ -32,13 +32,15 @@ function ShownWorkspace({ entry }: { entry: WorkspaceEntry }) {
   const { store } = useServices();
   const project = useEditor((state) => state.project);
   const Workspace = entry.component;
+  // The workspace subscribes to what it shows itself: a commit does not draw all of it again.
+  const content = useMemo(() => <Workspace />, [Workspace]);
   return (
     <WorkspaceBoundary
       label={entry.label}
       resetKey={project}
       onBackToProjects={entry.id === "projects" ? undefined : () => store.showWorkspace("projects")}
     >
-      <Workspace />
+      {content}
     </WorkspaceBoundary>
   );
 }

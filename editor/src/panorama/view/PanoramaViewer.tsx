@@ -1,7 +1,7 @@
 // The interactive 360-degree view of one scene: the panorama on the inside of a sphere, the
 // hotspots drawn over it, look-around by dragging, placing by clicking, dragging hotspots and
 // highlight corners. Loaded on demand so the editor starts without three.js.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MutableRefObject, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MutableRefObject, type PointerEvent as ReactPointerEvent } from "react";
 import { Canvas, useFrame, useThree } from "@react-three/fiber";
 import {
   CanvasTexture,
@@ -110,6 +110,9 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
   const lastCornerPress = useRef<{ at: number; key: string } | null>(null);
   const latest = useRef(props);
   latest.current = props;
+  // The view's rig and the scene's highlights draw again only when what they show changed, not on
+  // every commit of the document.
+  const onPose = useCallback((pose: ViewPose) => latest.current.onPose(pose), []);
   const { texture, state } = usePanoramaTexture(scene, panorama);
   const selected = scene.hotspots.find((hotspot) => hotspot.id === selectedHotspotId);
   const editablePolygon =
@@ -383,7 +386,7 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
           gl={{ antialias: false, powerPreference: "high-performance", preserveDrawingBuffer: true }}
           camera={{ fov: scene.initialView?.fov ?? 75, near: 0.01, far: 100, position: [0, 0, LOOK] }}
         >
-          <ViewRig rig={rig} scene={scene} focusRequest={props.focusRequest} onPose={props.onPose} />
+          <ViewRig rig={rig} sceneId={scene.id} view={scene.initialView} focusRequest={props.focusRequest} onPose={onPose} />
           <mesh scale={[-1, 1, 1]} renderOrder={0}>
             <sphereGeometry args={[PANORAMA_RADIUS, 96, 48]} />
             <meshBasicMaterial map={texture} side={DoubleSide} color={texture ? "#ffffff" : "#1f2933"} />
@@ -497,14 +500,16 @@ function observeSize(rig: Rig, element: HTMLElement) {
 }
 
 // Camera, look-around controls, the starting view, focus turns and placing the drawn elements.
-function ViewRig({
+const ViewRig = memo(function ViewRig({
   rig,
-  scene,
+  sceneId,
+  view,
   focusRequest,
   onPose,
 }: {
   rig: MutableRefObject<Rig>;
-  scene: Scene;
+  sceneId: string;
+  view: Scene["initialView"];
   focusRequest: FocusRequest | null;
   onPose: (pose: ViewPose) => void;
 }) {
@@ -549,7 +554,6 @@ function ViewRig({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [perspective, gl]);
 
-  const view = scene.initialView;
   useEffect(() => {
     const controls = rig.current.controls;
     if (!controls) return;
@@ -564,7 +568,7 @@ function ViewRig({
     report();
     invalidate();
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [scene.id, view?.yaw, view?.pitch, view?.fov, perspective]);
+  }, [sceneId, view?.yaw, view?.pitch, view?.fov, perspective]);
 
 
   useEffect(() => {
@@ -641,13 +645,13 @@ function ViewRig({
   });
   rig.current.place = () => placeAnchors();
   return null;
-}
+});
 
 const reducedMotion = () => typeof window !== "undefined" && !!window.matchMedia?.("(prefers-reduced-motion: reduce)").matches;
 
 // A highlight: the area, a soft shadow band and an outline band along its edges; the opacities
 // ease toward what selection, hover and the pulse ask for, touching only material values.
-function HighlightArea({ hotspot, selected, hovered }: { hotspot: Hotspot; selected: boolean; hovered: boolean }) {
+const HighlightArea = memo(function HighlightArea({ hotspot, selected, hovered }: { hotspot: Hotspot; selected: boolean; hovered: boolean }) {
   const { invalidate } = useThree();
   const key = JSON.stringify(hotspot.polygon);
   const fill = useMemo(() => highlightFill(hotspot.polygon ?? []), [key]); // eslint-disable-line react-hooks/exhaustive-deps
@@ -711,7 +715,7 @@ function HighlightArea({ hotspot, selected, hovered }: { hotspot: Hotspot; selec
       </mesh>
     </>
   );
-}
+});
 
 type LoadState = "loading" | "ready" | "error";
 
