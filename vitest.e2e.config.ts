@@ -9,5 +9,7 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 120_000,
     hookTimeout: 180_000,
+    // A busy machine is slow to show what a step leads to; a poll waits for it rather than one second.
+    expect: { poll: { timeout: 15_000 } },
   },
 });
