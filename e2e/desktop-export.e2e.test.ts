@@ -198,6 +198,25 @@ describe("desktop window: export and preview", () => {
     }
   });
 
+  it("the window's host makes the panorama versions from the file on disk and refuses paths outside the project", async () => {
+    const projectPath = join(projectsRoot, "showcase", "project.json");
+    type Made = { outputDir: string; pictures: Array<Record<string, { path: string; width: number; height: number } | string | number>> };
+    const made = await app.invokeOk<Made>("make_panorama_pictures", {
+      request: { projectPath, pictures: [{ relativePath: "assets/lobby #1.jpg", yaw: 90, pitch: 0 }] },
+    });
+    const picture = made.pictures[0];
+    expect(picture.error).toBeUndefined();
+    for (const [key, width, height] of [["full", 6144, 3072], ["light", 4096, 2048], ["preview", 1024, 512]] as const) {
+      const version = picture[key] as { path: string; width: number; height: number };
+      expect(jpegSize(readFileSync(version.path))).toEqual({ width, height });
+    }
+    expect(String(picture.thumbnail)).toMatch(/^data:image\/jpeg;base64,/);
+    await app.invokeOk("discard_panorama_pictures", { request: { outputDir: made.outputDir } });
+    expect(existsSync(made.outputDir)).toBe(false);
+    const outside = await app.invoke("make_panorama_pictures", { request: { projectPath, pictures: [{ relativePath: "../showcase/assets/lobby #1.jpg" }] } });
+    expect(outside.ok).toBe(false);
+  });
+
   it("previews through the preview server, which answers the page and its assets", async () => {
     await clickButton("Preview in browser");
     await expect.poll(() => (existsSync(openedLog) ? readFileSync(openedLog, "utf8").trim() : ""), { timeout: 90_000 }).toMatch(/^http:\/\/127\.0\.0\.1:\d+\//);
