@@ -203,5 +203,17 @@ TEST_F(PanoramaPictures, ACorruptPictureIsReportedAndTheOthersAreMade) {
     EXPECT_TRUE(list[3].contains("preview"));
 }
 
+TEST_F(PanoramaPictures, ACancelledRunLeavesNoFolderBehind) {
+    addJpeg("assets/a.jpg", 2000, 1000);
+    CancelFlag cancel = makeCancelFlag();
+    cancel->store(true);
+    CommandContext context(cancel, nullptr);
+    EXPECT_THROW(makePanoramaPictures({{"projectPath", (project / "tour.json").string()},
+                                       {"pictures", Json::array({{{"relativePath", "assets/a.jpg"}}})}},
+                                      context, {1, out.string()}),
+                 CommandCancelled);
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
 }  // namespace
 }  // namespace orbisk

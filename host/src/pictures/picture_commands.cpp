@@ -126,8 +126,7 @@ Json runJob(const Job& job, std::size_t index, const fs::path& folder) {
 }  // namespace
 
 Json makePanoramaPictures(const Json& request, CommandContext& context, const PanoramaPicturesOptions& options) {
-    const std::string projectPath = request.at("projectPath").get<std::string>();
-    if (projectPath.empty()) throw StudioError::emptyPath();
+    const std::string projectPath = validateProjectJsonPath(request.at("projectPath").get<std::string>());
     std::error_code error;
     const fs::path root = fs::canonical(projectRootFromProjectFile(projectPath), error);
     if (error) throw StudioError::filesystem("Project folder not found: " + projectRootFromProjectFile(projectPath));
