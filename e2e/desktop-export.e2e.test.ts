@@ -128,7 +128,11 @@ afterAll(async () => {
 describe("desktop window: export and preview", () => {
   it("writes the package folder, then the zip beside it, and the folder plays over http", async () => {
     const out = join(work, "out", "site");
+    await app.page.execute(`window.__pictureReports = [];
+      window.addEventListener("orbisk-command-progress", (e) => window.__pictureReports.push(e.detail.command + " " + e.detail.done + "/" + e.detail.total));`);
     const message = await exportTo(out);
+    // The versions came from the host's picture work: it reported the one panorama on disk as done.
+    expect(await app.page.execute<string[]>("return window.__pictureReports;")).toContain("make_panorama_pictures 1/1");
     expect(message).toMatch(/^Saved package orbisk-studio-showcase\.json with \d+ asset files$/);
     const files = readdirSync(join(out, "assets"));
     expect(files).toContain("asset-lobby-lobby #1.jpg");
