@@ -59,6 +59,19 @@ async function chooseFolder() {
   }
 }
 
+// Width and height from a JPEG's frame header.
+function jpegSize(bytes: Buffer): { width: number; height: number } {
+  for (let at = 2; at + 9 < bytes.length; ) {
+    const marker = bytes[at + 1];
+    const length = bytes.readUInt16BE(at + 2);
+    if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker)) {
+      return { height: bytes.readUInt16BE(at + 5), width: bytes.readUInt16BE(at + 7) };
+    }
+    at += 2 + length;
+  }
+  throw new Error("no frame header");
+}
+
 function dialogOpen(): boolean {
   try {
     return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Choose export folder$"], { encoding: "utf8" }).trim() !== "";
@@ -89,7 +102,7 @@ beforeAll(async () => {
   projectId = project.id;
   const folder = join(projectsRoot, "showcase");
   mkdirSync(join(folder, "assets"), { recursive: true });
-  writePanorama(join(folder, "assets", "lobby #1.jpg"), 4096, 2048, PALETTE_A);
+  writePanorama(join(folder, "assets", "lobby #1.jpg"), 8192, 4096, PALETTE_A);
   const size = readFileSync(join(folder, "assets", "lobby #1.jpg")).length;
   project.assets.push({ id: "asset-lobby", name: "lobby #1.jpg", kind: "panorama", relativePath: "assets/lobby #1.jpg", mimeType: "image/jpeg", sizeBytes: size });
   first.panoramaAssetId = "asset-lobby";
@@ -115,11 +128,21 @@ afterAll(async () => {
 describe("desktop window: export and preview", () => {
   it("writes the package folder, then the zip beside it, and the folder plays over http", async () => {
     const out = join(work, "out", "site");
+    await app.page.execute(`window.__pictureReports = [];
+      window.addEventListener("orbisk-command-progress", (e) => window.__pictureReports.push(e.detail.command + " " + e.detail.done + "/" + e.detail.total));`);
     const message = await exportTo(out);
+    // The versions came from the host's picture work: it reported the one panorama on disk as done.
+    expect(await app.page.execute<string[]>("return window.__pictureReports;")).toContain("make_panorama_pictures 1/1");
     expect(message).toMatch(/^Saved package orbisk-studio-showcase\.json with \d+ asset files$/);
     const files = readdirSync(join(out, "assets"));
     expect(files).toContain("asset-lobby-lobby #1.jpg");
-    expect(files).toContain("asset-lobby-preview-lobby #1-preview.jpg");
+    // The host makes these from the file on disk, at the sizes and under the names the page would.
+    const versions: Array<[string, number, number]> = [
+      ["asset-lobby-lobby #1.jpg", 6144, 3072],
+      ["asset-lobby-light-lobby #1-light.jpg", 4096, 2048],
+      ["asset-lobby-preview-lobby #1-preview.jpg", 1024, 512],
+    ];
+    for (const [name, width, height] of versions) expect({ name, ...jpegSize(readFileSync(join(out, "assets", name))) }).toEqual({ name, width, height });
     expect(files.some((f) => f.includes("(generated).jpg"))).toBe(true);
     const form = JSON.parse(readFileSync(join(out, "orbisk-studio-showcase.json"), "utf8"));
     expect(JSON.stringify(form)).not.toMatch(/dataUrl|filePath|objectUrl/);
@@ -177,6 +200,25 @@ describe("desktop window: export and preview", () => {
     } finally {
       await fileBrowser.close();
     }
+  });
+
+  it("the window's host makes the panorama versions from the file on disk and refuses paths outside the project", async () => {
+    const projectPath = join(projectsRoot, "showcase", "project.json");
+    type Made = { outputDir: string; pictures: Array<Record<string, { path: string; width: number; height: number } | string | number>> };
+    const made = await app.invokeOk<Made>("make_panorama_pictures", {
+      request: { projectPath, pictures: [{ relativePath: "assets/lobby #1.jpg", yaw: 90, pitch: 0 }] },
+    });
+    const picture = made.pictures[0];
+    expect(picture.error).toBeUndefined();
+    for (const [key, width, height] of [["full", 6144, 3072], ["light", 4096, 2048], ["preview", 1024, 512]] as const) {
+      const version = picture[key] as { path: string; width: number; height: number };
+      expect(jpegSize(readFileSync(version.path))).toEqual({ width, height });
+    }
+    expect(String(picture.thumbnail)).toMatch(/^data:image\/jpeg;base64,/);
+    await app.invokeOk("discard_panorama_pictures", { request: { outputDir: made.outputDir } });
+    expect(existsSync(made.outputDir)).toBe(false);
+    const outside = await app.invoke("make_panorama_pictures", { request: { projectPath, pictures: [{ relativePath: "../showcase/assets/lobby #1.jpg" }] } });
+    expect(outside.ok).toBe(false);
   });
 
   it("previews through the preview server, which answers the page and its assets", async () => {

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   build-essential cmake pkg-config python3 git
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  nlohmann-json3-dev zlib1g-dev libdeflate-dev libcurl4-openssl-dev libsodium-dev libgtest-dev
+  nlohmann-json3-dev zlib1g-dev libdeflate-dev libcurl4-openssl-dev libsodium-dev libgtest-dev libjpeg62-turbo-dev
   nodejs npm
   xvfb xauth chromium
   unzip zip minisign wrk

@@ -21,6 +21,8 @@
 #include "imports/chunked_import.hpp"
 #include "imports/path_import.hpp"
 #include "export/zip_archive.hpp"
+#include "pictures/picture_commands.hpp"
+#include "pictures/picture_work.hpp"
 #include "preview/preview_server.hpp"
 
 // The page's side of a chunk (btoa), done quickly so that the figure is the host's.
@@ -95,6 +97,36 @@ int main(int argc, char** argv) {
             getrusage(RUSAGE_SELF, &usage);
             std::printf("seconds=%.3f peak_rss_kb=%ld bytes=%llu\n", seconds, usage.ru_maxrss, static_cast<unsigned long long>(size));
             return 0;
+        }
+        if (mode == "make-jpeg" && argc >= 6) {  // <path> <width> <height> <seed>: a smooth, detailed test panorama
+            const int w = std::stoi(argv[3]), h = std::stoi(argv[4]), seed = std::stoi(argv[5]);
+            orbisk::RgbPicture p{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 3)};
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    std::uint8_t* q = p.rgb.data() + (static_cast<std::size_t>(y) * w + x) * 3;
+                    q[0] = static_cast<std::uint8_t>((x * 255 / w + seed * 37) & 255);
+                    q[1] = static_cast<std::uint8_t>((y * 255 / h + ((x / 64 + y / 64 + seed) % 2) * 60) & 255);
+                    q[2] = static_cast<std::uint8_t>(((x ^ y) >> 3) + seed * 11);
+                }
+            }
+            std::ofstream(argv[2], std::ios::binary) << orbisk::encodeJpeg(p, 92);
+            return 0;
+        }
+        if (mode == "pictures" && argc >= 5) {  // <project.json> <parallel> <relative path>...
+            nlohmann::json pictures = nlohmann::json::array();
+            for (int i = 4; i < argc; ++i) pictures.push_back({{"relativePath", argv[i]}});
+            orbisk::CommandContext context;
+            const auto start = std::chrono::steady_clock::now();
+            const nlohmann::json answer = orbisk::makePanoramaPictures({{"projectPath", argv[2]}, {"pictures", pictures}}, context,
+                                                                       {static_cast<unsigned>(std::stoul(argv[3])), ""});
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            int failed = 0;
+            for (const auto& p : answer["pictures"]) failed += p.contains("error") ? 1 : 0;
+            orbisk::discardPanoramaPictures(answer["outputDir"].get<std::string>());
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf("seconds=%.3f peak_rss_kb=%ld failed=%d\n", seconds, usage.ru_maxrss, failed);
+            return failed ? 1 : 0;
         }
         if (mode == "serve" && argc >= 3) {
             auto server = orbisk::PreviewServer::start(argv[2]);

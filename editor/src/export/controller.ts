@@ -8,6 +8,7 @@ import { browserText, isQuotaError } from "../projects/projectFiles";
 import { STORAGE_KEYS } from "../shell/constants";
 import type { KeyValueStorage } from "../shell/preferences";
 import { EXPORT_CANCELLED, hasFolderAccess, pickPackageFolder, saveProjectFileOnly, writePackageToFolder, type FolderHandle } from "./browserPackage";
+import { hostPictureMaker, type HostPictureMaker } from "./hostPictures";
 import { prepareOutput } from "./prepare";
 import { buildExportRequest, type ExportPackageRequest, type ExportPackageResponse } from "./request";
 import { flowFailureMessage, savedPackageMessage } from "./summary";
@@ -70,6 +71,15 @@ type Services = Pick<EditorServices, "store" | "notifier" | "lifecycle" | "bridg
 export class ExportController {
   constructor(private readonly services: Services) {}
 
+  /** The host's folders of panorama versions for the package being written. */
+  private hostPictures: HostPictureMaker | null = null;
+
+  private async discardHostPictures(): Promise<void> {
+    const made = this.hostPictures;
+    this.hostPictures = null;
+    await made?.discard();
+  }
+
   private get state() {
     return this.services.store.getState();
   }
@@ -79,9 +89,12 @@ export class ExportController {
   }
 
   private async prepareRequest(project: TourProject, destinationDir: string, options: ExportOptions, createZip: boolean): Promise<ExportPackageRequest> {
-    const { store } = this.services;
+    const { store, bridge } = this.services;
+    const projectPath = this.state.projectPath;
+    this.hostPictures = bridge && projectPath ? hostPictureMaker(bridge, projectPath) : null;
     const prepared = await prepareOutput(project, {
       optimiseImages: options.optimiseImages,
+      host: this.hostPictures ?? undefined,
       onProgress: (done, total) =>
         store.setProgress(done < total ? { verb: "Optimizing", label: "panoramas for fast loading", done: done + 1, total } : null),
     });
@@ -122,6 +135,7 @@ export class ExportController {
     } catch (error) {
       this.notify(flowFailureMessage(error, "Could not open the preview"), "danger");
     } finally {
+      await this.discardHostPictures();
       store.setProgress(null);
       store.setBusy(false);
     }
@@ -161,6 +175,7 @@ export class ExportController {
     } catch (error) {
       this.notify(flowFailureMessage(error, "Package save failed"), "danger");
     } finally {
+      await this.discardHostPictures();
       store.setProgress(null);
       store.setBusy(false);
     }

@@ -4,6 +4,7 @@ import { isVideoPanorama, usedAssetIds, type Asset, type TourProject } from "../
 import { withPlaceholderPanoramas } from "../../../packaging/placeholderPanorama";
 import type { PanoramaVariantIds } from "../../../packaging/playerPage";
 import { canvasPictureWork, type PictureWork } from "./canvasPictures";
+import type { HostPicture, HostPictureMaker, HostPictureRequest, HostVersion } from "./hostPictures";
 import { base64Bytes, proportionalHeight, variantPlan } from "./pictureMath";
 
 export type PageBuilder = typeof import("../../../packaging/index");
@@ -22,6 +23,8 @@ export interface PrepareOptions {
   onProgress?: (done: number, total: number) => void;
   /** Where the pictures are decoded, scaled and encoded; the page's canvas unless given. */
   pictures?: PictureWork<Picture>;
+  /** The desktop host, which makes the versions and thumbnails of JPEG panoramas on disk first. */
+  host?: HostPictureMaker;
 }
 
 const hasData = (asset: Asset) => typeof asset.dataUrl === "string" && asset.dataUrl !== "";
@@ -90,19 +93,114 @@ function variantAsset(source: Asset, suffix: string, dataUrl: string): Asset {
   return copy;
 }
 
+function hostVariantAsset(source: Asset, suffix: string, made: HostVersion): Asset {
+  const copy: Asset = {
+    ...source,
+    id: `${source.id}-${suffix}`,
+    name: `${stemOf(source.name)}-${suffix}.jpg`,
+    relativePath: `assets/${source.id}-${suffix}.jpg`,
+    mimeType: "image/jpeg",
+    filePath: made.path,
+    sizeBytes: made.sizeBytes,
+  };
+  delete copy.dataUrl;
+  delete copy.objectUrl;
+  return copy;
+}
+
+const isJpegFile = (asset: Asset) =>
+  hasFile(asset) &&
+  typeof asset.relativePath === "string" &&
+  asset.relativePath !== "" &&
+  (asset.mimeType === "image/jpeg" || /\.jpe?g$/i.test(asset.relativePath));
+
+interface HostMade {
+  /** Panorama id to the host's versions of it (only those made without error). */
+  panoramas: Map<string, HostPicture>;
+  /** Scene id to its thumbnail. */
+  thumbnails: Map<string, string>;
+}
+
+/**
+ * Hands the JPEG panoramas on disk to the host: one entry per panorama (its versions and the first
+ * scene's thumbnail), and one more per further scene that faces it another way.
+ */
+async function hostPictures(project: TourProject, options: PrepareOptions): Promise<HostMade> {
+  const made: HostMade = { panoramas: new Map(), thumbnails: new Map() };
+  if (!options.host) return made;
+  const byId = new Map(project.assets.map((asset) => [asset.id, asset]));
+  const requests: HostPictureRequest[] = [];
+  const owners: Array<{ assetId: string | null; sceneId: string | null }> = [];
+  for (const asset of project.assets) {
+    const scenes = project.scenes.filter((scene) => scene.panoramaAssetId === asset.id);
+    if (asset.kind !== "panorama" || scenes.length === 0 || isVideoPanorama(asset) || !isJpegFile(asset)) continue;
+    const facing = scenes.filter((scene) => !(scene.thumbnailAssetId && byId.get(scene.thumbnailAssetId)));
+    const view = (i: number) => ({ yaw: facing[i]?.initialView?.yaw ?? 0, pitch: facing[i]?.initialView?.pitch ?? 0 });
+    requests.push({
+      relativePath: asset.relativePath as string,
+      ...(asset.sizeBytes ? { sizeBytes: asset.sizeBytes } : {}),
+      ...view(0),
+      variants: options.optimiseImages,
+      thumbnail: facing.length > 0,
+    });
+    owners.push({ assetId: asset.id, sceneId: facing[0]?.id ?? null });
+    for (let i = 1; i < facing.length; i += 1) {
+      requests.push({ relativePath: asset.relativePath as string, ...view(i), variants: false, thumbnail: true });
+      owners.push({ assetId: null, sceneId: facing[i].id });
+    }
+  }
+  if (requests.length === 0) return made;
+  let answers: HostPicture[];
+  try {
+    answers = await options.host.make(requests, (done, total) => {
+      if (done < total) options.onProgress?.(done, total);
+    });
+  } catch {
+    return made;  // the page makes them all
+  }
+  answers.forEach((answer, i) => {
+    const owner = owners[i];
+    if (!owner || answer.error) return;
+    if (owner.assetId && options.optimiseImages) made.panoramas.set(owner.assetId, answer);
+    if (owner.sceneId && answer.thumbnail) made.thumbnails.set(owner.sceneId, answer.thumbnail);
+  });
+  return made;
+}
+
 async function optimisePanoramas(
   project: TourProject,
   work: PictureWork<Picture>,
   onProgress?: (done: number, total: number) => void,
+  fromHost: Map<string, HostPicture> = new Map(),
 ): Promise<{ project: TourProject; variants: Record<string, PanoramaVariantIds> }> {
   const used = new Set(project.scenes.map((scene) => scene.panoramaAssetId));
   const candidates = project.assets.filter(
-    (a) => a.kind === "panorama" && used.has(a.id) && !isVideoPanorama(a) && (hasData(a) || !!a.objectUrl),
+    (a) => a.kind === "panorama" && used.has(a.id) && !isVideoPanorama(a) && (hasData(a) || !!a.objectUrl || fromHost.has(a.id)),
   );
   const replaced = new Map<string, Asset>();
   const added: Asset[] = [];
   const variants: Record<string, PanoramaVariantIds> = {};
   for (const [index, asset] of candidates.entries()) {
+    const host = fromHost.get(asset.id);
+    if (host) {
+      if (host.full) {
+        const full: Asset = { ...asset, name: `${stemOf(asset.name)}.jpg`, mimeType: "image/jpeg", filePath: host.full.path, sizeBytes: host.full.sizeBytes };
+        delete full.objectUrl;
+        delete full.dataUrl;
+        replaced.set(asset.id, full);
+      }
+      const made: PanoramaVariantIds = {};
+      if (host.light) {
+        added.push(hostVariantAsset(asset, "light", host.light));
+        made.light = `${asset.id}-light`;
+      }
+      if (host.preview) {
+        added.push(hostVariantAsset(asset, "preview", host.preview));
+        made.preview = `${asset.id}-preview`;
+      }
+      if (made.light || made.preview) variants[asset.id] = made;
+      continue;
+    }
     onProgress?.(index, candidates.length);
     let picture: Picture | null = null;
     try {
@@ -140,10 +238,19 @@ async function optimisePanoramas(
   return { project: { ...project, assets: [...project.assets.map((a) => replaced.get(a.id) ?? a), ...added] }, variants };
 }
 
-async function sceneThumbnails(project: TourProject, work: PictureWork<Picture>): Promise<Record<string, string>> {
+async function sceneThumbnails(
+  project: TourProject,
+  work: PictureWork<Picture>,
+  fromHost: Map<string, string> = new Map(),
+): Promise<Record<string, string>> {
   const byId = new Map(project.assets.map((asset) => [asset.id, asset]));
   const thumbnails: Record<string, string> = {};
   for (const scene of project.scenes) {
+    const made = fromHost.get(scene.id);
+    if (made) {
+      thumbnails[scene.id] = made;
+      continue;
+    }
     const own = scene.thumbnailAssetId ? byId.get(scene.thumbnailAssetId) : undefined;
     const source = own ?? byId.get(scene.panoramaAssetId);
     const address = source?.dataUrl || source?.objectUrl;
@@ -183,7 +290,10 @@ export async function prepareOutput(source: TourProject, options: PrepareOptions
     return rooms.get(key)!;
   });
   const used = withoutUnused(placeheld);
-  const optimised = options.optimiseImages ? await optimisePanoramas(used, work, options.onProgress) : { project: used, variants: {} };
-  const thumbnails = await sceneThumbnails(optimised.project, work);
+  const host = await hostPictures(used, options);
+  const optimised = options.optimiseImages
+    ? await optimisePanoramas(used, work, options.onProgress, host.panoramas)
+    : { project: used, variants: {} };
+  const thumbnails = await sceneThumbnails(optimised.project, work, host.thumbnails);
   return { project: optimised.project, panoramaVariants: optimised.variants, sceneThumbnails: thumbnails, builder: await builder };
 }

@@ -6,6 +6,7 @@
 #include "assets/project_assets.hpp"
 #include "export/export_package.hpp"
 #include "imports/chunked_import.hpp"
+#include "pictures/picture_commands.hpp"
 #include "preview/preview_commands.hpp"
 #include "project_files/project_files.hpp"
 #include "projects/project_folders.hpp"
@@ -23,6 +24,7 @@ CommandTable buildCommandTable() {
     registerImportCommands(table);
     registerExportCommands(table);
     registerPreviewCommands(table);
+    registerPictureCommands(table);
     return table;
 }
 

@@ -1,5 +1,7 @@
 #include "core/command_table.hpp"
 
+#include <cmath>
+
 #include "core/studio_error.hpp"
 
 namespace orbisk {
@@ -23,6 +25,10 @@ TypeRef boolean() {
 }
 TypeRef unsignedInteger() {
     static const TypeRef shape = make(TypeSpec::Kind::UnsignedInteger);
+    return shape;
+}
+TypeRef number() {
+    static const TypeRef shape = make(TypeSpec::Kind::Number);
     return shape;
 }
 TypeRef arrayOf(TypeRef element) {
@@ -64,6 +70,7 @@ std::string expectedName(const TypeSpec& type) {
         case TypeSpec::Kind::String: return "a string";
         case TypeSpec::Kind::Boolean: return "a boolean";
         case TypeSpec::Kind::UnsignedInteger: return "an unsigned integer";
+        case TypeSpec::Kind::Number: return "a number";
         case TypeSpec::Kind::Array: return "an array";
         case TypeSpec::Kind::Record: return "record " + type.recordName;
     }
@@ -121,6 +128,9 @@ Json decodeValue(const TypeSpec& type, const Json& value) {
                 wrongType(type, value);
             }
             return Json(value.get<std::uint64_t>());
+        case TypeSpec::Kind::Number:
+            if (!value.is_number() || !std::isfinite(value.get<double>())) wrongType(type, value);
+            return Json(value.get<double>());
         case TypeSpec::Kind::Array: {
             if (!value.is_array()) wrongType(type, value);
             Json out = Json::array();

@@ -29,7 +29,7 @@ struct FieldSpec {
 };
 
 struct TypeSpec {
-    enum class Kind { String, Boolean, UnsignedInteger, Array, Record } kind;
+    enum class Kind { String, Boolean, UnsignedInteger, Number, Array, Record } kind;
     TypeRef element;                 // Array
     std::string recordName;          // Record
     std::vector<FieldSpec> fields;   // Record, in declaration order
@@ -39,6 +39,7 @@ namespace types {
 TypeRef string();
 TypeRef boolean();
 TypeRef unsignedInteger();
+TypeRef number();  // any finite JSON number, read as a double
 TypeRef arrayOf(TypeRef element);
 TypeRef record(std::string name, std::vector<FieldSpec> fields);
 FieldSpec field(std::string name, TypeRef type);
