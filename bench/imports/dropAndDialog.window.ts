@@ -35,12 +35,17 @@ function memory(): { rss: number; peak: number; each: string } {
   return { rss, peak, each: each.join(", ") };
 }
 
-// Waits until an asset whose stored name ends with `suffix` has all its bytes.
-async function arrived(suffix: string, size: number): Promise<void> {
+// Waits until an asset whose stored name ends with `suffix` has all its bytes: when its file first
+// showed up and when it was complete (the copy itself), in hrtime nanoseconds.
+async function arrived(suffix: string, size: number): Promise<{ first: bigint; done: bigint }> {
+  let first: bigint | undefined;
   for (;;) {
     const name = readdirSync(assets, { withFileTypes: true }).find((entry) => entry.name.endsWith(suffix))?.name;
-    if (name && statSync(join(assets, name)).size === size) return;
-    await pause(5);
+    if (name) {
+      first ??= process.hrtime.bigint();
+      if (statSync(join(assets, name)).size === size) return { first, done: process.hrtime.bigint() };
+    }
+    await pause(2);
   }
 }
 
@@ -87,27 +92,34 @@ it(`imports a ${megabytes} MB file dropped on the window and chosen in the dialo
     );
     await dragWithMouse(drag.grip, { x: origin.x + zone.x, y: origin.y + zone.y }, () => a.page.execute<boolean>("return window.dragIsOverArea === true;"));
     start = process.hrtime.bigint();
-    await arrived("Long_walk.mp4", size);
-    const drop = seconds(start);
+    const droppedCopy = await arrived("Long_walk.mp4", size);
+    // Sampled as the copy completes, before the new scene starts showing its video.
+    const afterDrop = memory();
+    const drop = Number(droppedCopy.done - droppedCopy.first) / 1e9;
+    const dropFromRelease = seconds(start);
     drag.process.kill();
 
+    await pause(3000);
+    const beforeDialog = memory();
     await clickButton(a, "Add scene");
     await a.waitFor(".context-menu");
     await clickButton(a, "Upload 360 photo");
     await chooseInFileDialog("Choose 360 photos or videos", chosen);
     start = process.hrtime.bigint();
-    await arrived("Long_ride.mp4", size);
-    const dialogSeconds = seconds(start);
-    const after = memory();
-    console.log(`peaks before: ${before.each}; after: ${after.each}`);
+    const dialogCopy = await arrived("Long_ride.mp4", size);
+    const afterDialog = memory();
+    const dialogSeconds = Number(dialogCopy.done - dialogCopy.first) / 1e9;
+    const dialogFromReturn = seconds(start);
+    console.log(`peaks before: ${before.each}; after the drop: ${afterDrop.each}; before the dialog: ${beforeDialog.each}; after it: ${afterDialog.each}`);
 
     const ratio = (s: number) => `${(cp / s).toFixed(2)}x`;
-    console.log(`Window imports of a ${megabytes} MB file`);
+    const growth = (from: { peak: number }, to: { peak: number }) => `${(to.peak - from.peak).toFixed(0)} MB`;
+    console.log(`Window imports of a ${megabytes} MB file (the copy timed from its first byte on disk to its last)`);
     console.log(`cp:      ${cp.toFixed(2)} s`);
-    console.log(`dropped: ${drop.toFixed(2)} s | ${ratio(drop)} of cp (goal >= 0.2x)`);
-    console.log(`dialog:  ${dialogSeconds.toFixed(2)} s | ${ratio(dialogSeconds)} of cp (goal >= 0.8x; timed from the dialog's Return)`);
-    // The high-water marks before the imports include start-up; what the imports added is the rise.
-    console.log(`memory:  host and web processes ${before.rss.toFixed(0)} MB resident before; peak ${before.peak.toFixed(0)} MB before, ${after.peak.toFixed(0)} MB after (growth ${(after.peak - before.peak).toFixed(0)} MB, goal < 200 MB)`);
+    console.log(`dropped: ${drop.toFixed(2)} s | ${ratio(drop)} of cp (goal >= 0.2x); ${dropFromRelease.toFixed(2)} s from letting go`);
+    console.log(`dialog:  ${dialogSeconds.toFixed(2)} s | ${ratio(dialogSeconds)} of cp (goal >= 0.8x); ${dialogFromReturn.toFixed(2)} s from the dialog's Return`);
+    // The high-water marks before each import include what came before; what the import added is the rise.
+    console.log(`memory:  rise of the host's and web processes' peaks: dropped ${growth(before, afterDrop)}, dialog ${growth(beforeDialog, afterDialog)} (goal < 200 MB each)`);
   } finally {
     await a.close();
   }
