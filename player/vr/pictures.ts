@@ -45,20 +45,20 @@ export interface TilePictureSpec {
   accent: string;
 }
 
-export async function dockTilePicture(spec: TilePictureSpec): Promise<VrCanvas | null> {
+export async function dockTilePicture(choice: TilePictureSpec): Promise<VrCanvas | null> {
   const made = createVrCanvas(256, 256);
   if (!made) return null;
   const { ctx } = made;
-  const dark = spec.pointed && !spec.danger;
-  if (spec.pointed) drawInsetPanel(ctx, 256, 256, 6, 58, { fill: spec.danger ? "#dc2626" : spec.accent });
+  const dark = choice.pointed && !choice.danger;
+  if (choice.pointed) drawInsetPanel(ctx, 256, 256, 6, 58, { fill: choice.danger ? "#dc2626" : choice.accent });
   else drawInsetPanel(ctx, 256, 256, 6, 58, { fill: "rgba(255,255,255,0.07)", stroke: "rgba(255,255,255,0.10)", lineWidth: 3 });
-  const image = await icon(spec.icon, dark ? "#111111" : "#ffffff");
+  const image = await icon(choice.icon, dark ? "#111111" : "#ffffff");
   if (image) ctx.drawImage(image, 84, 48, 88, 88);
   ctx.font = vrFont(700, 40);
   ctx.textAlign = "center";
   ctx.textBaseline = "middle";
   ctx.fillStyle = dark ? "#111111" : "rgba(255,255,255,0.9)";
-  ctx.fillText(shortenToWidth(ctx, spec.label, 236), 128, 190);
+  ctx.fillText(shortenToWidth(ctx, choice.label, 236), 128, 190);
   return made;
 }
 
@@ -169,13 +169,13 @@ export interface GuideCardSpec {
   accent: string;
 }
 
-export function guideCardPicture(spec: GuideCardSpec): VrCanvas | null {
+export function guideCardPicture(choice: GuideCardSpec): VrCanvas | null {
   const W = 1240;
   const inset = 60;
   const probe = createVrCanvas(1, 1);
   if (!probe) return null;
   probe.ctx.font = vrFont(500, 46);
-  const lines = spec.caption.trim() ? wrapCanvasText(probe.ctx, spec.caption, W - 2 * inset, 4) : [];
+  const lines = choice.caption.trim() ? wrapCanvasText(probe.ctx, choice.caption, W - 2 * inset, 4) : [];
   const H = 2 * inset + 136 + lines.length * 66 + (lines.length > 0 ? 12 : 0);
   const made = createVrCanvas(W, H);
   if (!made) return null;
@@ -184,11 +184,11 @@ export function guideCardPicture(spec: GuideCardSpec): VrCanvas | null {
   ctx.textAlign = "left";
   ctx.textBaseline = "middle";
   ctx.font = vrFont(800, 32);
-  ctx.fillStyle = spec.accent;
-  ctx.fillText(`GUIDED TOUR · ${spec.stopNumber} / ${spec.stopCount}`, inset, 80);
+  ctx.fillStyle = choice.accent;
+  ctx.fillText(`GUIDED TOUR · ${choice.stopNumber} / ${choice.stopCount}`, inset, 80);
   ctx.font = vrFont(800, 60);
   ctx.fillStyle = "#ffffff";
-  ctx.fillText(shortenToWidth(ctx, spec.sceneName || "Scene", W - 2 * inset), inset, 156);
+  ctx.fillText(shortenToWidth(ctx, choice.sceneName || "Scene", W - 2 * inset), inset, 156);
   ctx.font = vrFont(500, 46);
   ctx.fillStyle = "rgba(255,255,255,0.86)";
   lines.forEach((line, index) => ctx.fillText(line, inset, 240 + index * 66));

@@ -74,7 +74,7 @@ export function fadeSphere(THREE: Three): ThreeModule.Mesh<ThreeModule.SphereGeo
 // ---- the dock -------------------------------------------------------------------------------------
 
 export interface DockTile {
-  spec: DockTileSpec;
+  choice: DockTileSpec;
   mesh: PlaneMesh;
   /** [resting, pointed] and for Tour the playing pair. */
   pictures: Array<ThreeModule.Texture | null>;
@@ -91,8 +91,8 @@ export interface Dock {
   ready: boolean;
 }
 
-export function buildDock(THREE: Three, specs: DockTileSpec[], accent: string): Dock {
-  const { width, height } = dockSize(specs.length);
+export function buildDock(THREE: Three, choices: DockTileSpec[], accent: string): Dock {
+  const { width, height } = dockSize(choices.length);
   const group = new THREE.Group();
   group.renderOrder = VR_RENDER_ORDER.dock;
   group.visible = false;
@@ -100,13 +100,13 @@ export function buildDock(THREE: Three, specs: DockTileSpec[], accent: string): 
   background.renderOrder = VR_RENDER_ORDER.dockBackground;
   background.raycast = () => undefined;
   group.add(background);
-  const tiles: DockTile[] = specs.map((spec, index) => {
+  const tiles: DockTile[] = choices.map((choice, index) => {
     const mesh = new THREE.Mesh(new THREE.PlaneGeometry(VR_DOCK.tile, VR_DOCK.tile), overlayMaterial(THREE)) as PlaneMesh;
     mesh.renderOrder = VR_RENDER_ORDER.dockTile;
     mesh.position.set(tileX(index, width), 0, 0.002);
-    mesh.userData.dockAction = spec.action;
+    mesh.userData.dockAction = choice.action;
     group.add(mesh);
-    return { spec, mesh, pictures: [], shown: -1 };
+    return { choice, mesh, pictures: [], shown: -1 };
   });
   const dock: Dock = { group, background, tiles, width, height, motion: newDockMotion(), ready: false };
   // The pictures come later; until then the dock is not shown.
@@ -114,10 +114,10 @@ export function buildDock(THREE: Three, specs: DockTileSpec[], accent: string): 
   if (backgroundPicture) background.material.map = canvasTexture(THREE, backgroundPicture.canvas);
   const made = tiles.map(async (tile) => {
     const pairs: Array<[DockTileSpec["action"] | "tourStop", string]> =
-      tile.spec.action === "tour" ? [["tour", "Tour"], ["tourStop", "Stop"]] : [[tile.spec.action, tile.spec.label]];
+      tile.choice.action === "tour" ? [["tour", "Tour"], ["tourStop", "Stop"]] : [[tile.choice.action, tile.choice.label]];
     for (const [icon, label] of pairs) {
       for (const pointed of [false, true]) {
-        const picture = await dockTilePicture({ icon: icon === "tourStop" ? "tourStop" : iconFor(tile.spec.action), label, danger: tile.spec.danger, pointed, accent });
+        const picture = await dockTilePicture({ icon: icon === "tourStop" ? "tourStop" : iconFor(tile.choice.action), label, danger: tile.choice.danger, pointed, accent });
         tile.pictures.push(picture ? canvasTexture(THREE, picture.canvas) : null);
       }
     }
@@ -160,7 +160,7 @@ export function updateDock(dock: Dock, frame: DockFrame): number {
   dock.background.material.opacity = opacity;
   for (const tile of dock.tiles) {
     const pointed = tile.mesh.scale.x > 1.01;
-    const index = (tile.spec.action === "tour" && frame.guidedOn ? 2 : 0) + (pointed ? 1 : 0);
+    const index = (tile.choice.action === "tour" && frame.guidedOn ? 2 : 0) + (pointed ? 1 : 0);
     if (tile.shown !== index) {
       tile.shown = index;
       tile.mesh.material.map = tile.pictures[index] ?? null;

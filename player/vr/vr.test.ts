@@ -411,7 +411,7 @@ describe("what can be pointed at and choosing", () => {
     const { unit, core } = fakeCore([]);
     await unit.modes.toggle();
     const { dock } = unit.inspect();
-    const restart = dock!.tiles.find((tile) => tile.spec.action === "restart")!;
+    const restart = dock!.tiles.find((tile) => tile.choice.action === "restart")!;
     dock!.motion.opacity = 0.4;
     unit.choose(restart.mesh);
     expect(core.openScene).not.toHaveBeenCalled();
@@ -452,7 +452,7 @@ describe("what can be pointed at and choosing", () => {
     dock!.ready = true;
     loop.run(16);
     // Turn the head onto the Restart tile where the dock now floats.
-    const restart = dock!.tiles.find((tile) => tile.spec.action === "restart")!;
+    const restart = dock!.tiles.find((tile) => tile.choice.action === "restart")!;
     dock!.group.updateMatrixWorld(true);
     const point = restart.mesh.getWorldPosition(new THREE.Vector3());
     camera.lookAt(point);
