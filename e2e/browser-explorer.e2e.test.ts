@@ -217,6 +217,33 @@ describe("browser mode: asset library", () => {
   });
 });
 
+describe("a narrow window", () => {
+  it("lays an open explorer or properties panel over the view as a drawer, one at a time", async () => {
+    const opened = await editor("light");
+    open.push(opened);
+    const { page } = opened;
+    await page.setViewportSize({ width: 375, height: 800 });
+    const view = page.locator(".scenes-grid > .viewer-column");
+    const width = async () => (await view.boundingBox())!.width;
+    // Both were open: the one opened last (properties) stays, the view keeps the width between the rails.
+    await page.waitForSelector(".scene-panel.collapsed");
+    expect(await width()).toBeGreaterThanOrEqual(375 - 2 * 48 - 2);
+    // Opening the explorer folds the properties; the drawer is on top and takes the click.
+    await page.getByTitle("Open project explorer").click();
+    await page.waitForSelector(".properties-panel.collapsed");
+    const explorer = (await page.locator(".scenes-grid > .scene-panel").boundingBox())!;
+    expect(explorer.x).toBe(0);
+    expect(explorer.width).toBeLessThanOrEqual(340);
+    expect(await width()).toBeGreaterThanOrEqual(375 - 2 * 48 - 2);
+    await page.locator(".scene-panel .scene-card", { hasText: "Production Floor" }).click();
+    expect(await activeName(page)).toBe("Production Floor");
+    if (shots) await page.screenshot({ path: `${shots}/explorer-375.png` });
+    // A wide window gets the side-by-side layout back.
+    await page.setViewportSize({ width: 1440, height: 900 });
+    expect(await width()).toBeLessThan(1440 - 300);
+  });
+});
+
 describe("accessibility", () => {
   const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 

@@ -49,8 +49,20 @@ describe("maps", () => {
     await page.getByRole("radio", { name: "Paper" }).click();
     expect(await page.locator(".auto-site-map").getAttribute("class")).toContain("site-map-theme-paper");
     await page.locator(".site-map-scene").first().click();
-    expect(await page.getByRole("complementary", { name: "Scene inspector" }).innerText()).toContain("Welcome Lobby");
+    const inspector = page.getByRole("complementary", { name: "Scene inspector" });
+    expect(await inspector.innerText()).toContain("Welcome Lobby");
+    expect(await inspector.innerText()).toContain("Outgoing (1)");
     if (shots) await page.screenshot({ path: `${shots}/maps-auto-dark.png`, fullPage: true });
+    // Folded to its rail, picking a scene on the map opens it again, showing that scene.
+    await page.getByRole("button", { name: "Collapse scene inspector" }).click();
+    expect(await page.getByTitle("Open scene inspector").isVisible()).toBe(true);
+    await page.locator(".site-map-scene").nth(1).click();
+    expect(await inspector.innerText()).toContain("Production Floor");
+    // Removing the link from the inspector changes the map.
+    await page.getByRole("button", { name: /^Remove link to / }).first().click();
+    await page.getByRole("dialog").getByRole("button", { name: /Remove/ }).click().catch(() => undefined);
+    await page.waitForFunction(() => document.querySelectorAll(".site-map-edges > path").length === 1);
+    expect(await page.locator(".maps-figure").allInnerTexts()).toContain("1\nConnection");
     expect(await seriousViolations(page)).toEqual([]);
     expect(errors).toEqual([]);
   });

@@ -38,6 +38,8 @@ beforeAll(async () => {
   mkdirSync(join(work, "assets"));
   mkdirSync(shotDir, { recursive: true });
   const project: TourProject = createSampleProject();
+  // The sample opens with a welcome page; these checks start in the tour itself.
+  project.welcomePage = { ...project.welcomePage, enabled: false };
   project.id = `chrome-check-${Date.now()}`;
   project.name = `${HOSTILE}Chrome check`;
   const assets = [asset("asset-panorama-a", "a.jpg", "panorama", "image/jpeg"), asset("asset-picture-1", "p1.jpg", "image", "image/jpeg"),

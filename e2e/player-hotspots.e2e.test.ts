@@ -52,6 +52,8 @@ beforeAll(async () => {
   writePanorama(src("b.jpg"), 2048, 1024, PALETTE_B);
   writeFileSync(src("tv.webm"), await recordTwoColourWebm(browser, ["#00ff00", "#00ff00"]));
   const project: TourProject = createSampleProject();
+  // The sample opens with a welcome page; these checks start in the tour itself.
+  project.welcomePage = { ...project.welcomePage, enabled: false };
   project.name = "Hotspot check";
   const assets: Asset[] = [
     { id: "asset-panorama-a", name: "a.jpg", kind: "panorama", relativePath: "assets/a.jpg", mimeType: "image/jpeg", filePath: src("a.jpg") },

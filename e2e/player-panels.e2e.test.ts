@@ -57,6 +57,8 @@ beforeAll(async () => {
   mkdirSync(shotDir, { recursive: true });
   browser = await launchChromium();
   const project: TourProject = createSampleProject();
+  // The sample opens with a welcome page; these checks start in the tour itself.
+  project.welcomePage = { ...project.welcomePage, enabled: false };
   project.name = "Panel check";
   const assets = [
     asset("asset-panorama-a", "a.jpg", "panorama", "image/jpeg"),

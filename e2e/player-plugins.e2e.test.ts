@@ -38,6 +38,8 @@ beforeAll(async () => {
   writeFileSync(join(work, "vr-sync-plugin", "src", "firebase-config.js"), 'export const firebaseConfig = { projectId: "test" };');
 
   const project = createSampleProject();
+  // The sample opens with a welcome page; these checks start in the tour itself.
+  project.welcomePage = { ...project.welcomePage, enabled: false };
   const panorama = { id: "asset-panorama-p", name: "p.jpg", kind: "panorama" as const, relativePath: "assets/p.jpg", mimeType: "image/jpeg", filePath: join(work, "src.jpg") };
   writePanorama(panorama.filePath, 1024, 512, PALETTE_A);
   writePanorama(join(work, "assets", packageFileName(panorama)), 1024, 512, PALETTE_A);

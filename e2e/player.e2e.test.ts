@@ -48,6 +48,8 @@ beforeAll(async () => {
   writeFileSync(src("broken.webm"), Buffer.from("not a video at all"));
 
   const project: TourProject = createSampleProject();
+  // The sample opens with a welcome page; these checks start in the tour itself.
+  project.welcomePage = { ...project.welcomePage, enabled: false };
   project.name = "Player check";
   const assets = [
     asset("asset-panorama-a", "Room #2.jpg", "a.jpg", "image/jpeg", src("a.jpg")),

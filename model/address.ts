@@ -2,6 +2,9 @@
 import type { Contact } from "./types";
 
 const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
+// "example.com:8080/x" would read as the scheme "example.com:"; a dotted name followed by a port
+// (and nothing or a path, query or fragment) is a host, so it gets "https://" like any bare host.
+const HOST_WITH_PORT = /^[a-z0-9-]+(\.[a-z0-9-]+)+:\d+([/?#]|$)/i;
 
 function parse(text: string): URL | null {
   try {
@@ -15,7 +18,7 @@ function normalize(text: unknown, allowMailAndPhone: boolean): string | null {
   if (typeof text !== "string") return null;
   const trimmed = text.trim();
   if (trimmed === "") return null;
-  const url = parse(SCHEME.test(trimmed) ? trimmed : `https://${trimmed}`);
+  const url = parse(SCHEME.test(trimmed) && !HOST_WITH_PORT.test(trimmed) ? trimmed : `https://${trimmed}`);
   if (!url) return null;
   if (url.protocol === "http:" || url.protocol === "https:") {
     return url.hostname.includes(".") ? url.href : null;

@@ -23,6 +23,12 @@ describe("normalizeWebAddress", () => {
     ["tel:", null],
     ["mailto:   ", null],
     ["https://exa mple.com", null],
+    // A dotted host with a port is a host, not a scheme.
+    ["example.com:8080/x", "https://example.com:8080/x"],
+    ["shop.example.com:443", "https://shop.example.com/"],
+    ["example.com:8080?q=1", "https://example.com:8080/?q=1"],
+    ["localhost:8080", null],
+    ["example.com:abc", null],
   ])("%j gives %j", (input, expected) => {
     expect(normalizeWebAddress(input)).toBe(expected);
   });
@@ -107,6 +113,9 @@ describe("richTextToHtml", () => {
     ["[bad](javascript:alert(1))", "<p>bad)</p>"],
     ["[bad](ftp://example.com)", "<p>bad</p>"],
     ["[empty](mailto:)", "<p>empty</p>"],
+    ["[no one](tel:)", "<p>no one</p>"],
+    ["[port](example.com:8080/x)", `<p>${A("https://example.com:8080/x", "port")}</p>`],
+    ["- one\ntwo", "<p>- one<br>two</p>"],
     ["[a b](exa mple.com)", "<p>[a b](exa mple.com)</p>"],
   ])("%j", (input, html) => {
     expect(richTextToHtml(input)).toBe(html);

@@ -230,3 +230,10 @@ export const FONT_STACKS = {
   classic: "Georgia, 'Times New Roman', serif",
   rounded: "ui-rounded, 'Segoe UI Rounded', 'Arial Rounded MT Bold', 'Trebuchet MS', sans-serif",
 } as const;
+
+/** The font stack of a tour's font style; an unknown style (or an inherited key) gets the modern stack. */
+export function fontStackFor(style: unknown): string {
+  return typeof style === "string" && Object.prototype.hasOwnProperty.call(FONT_STACKS, style)
+    ? FONT_STACKS[style as keyof typeof FONT_STACKS]
+    : FONT_STACKS.modern;
+}

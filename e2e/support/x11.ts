@@ -1,5 +1,6 @@
 // The X display of the desktop tests: finding the main window and asking it to close.
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync, type ChildProcess } from "node:child_process";
+import { resolve } from "node:path";
 
 // The main windows: titled after the product, or "<project> - Orbisk Studio" once a project is open. xdotool gives up with an X error when some other window
 // goes away while it searches (a closing window's helpers, say): the search is then asked again.
@@ -57,3 +58,61 @@ export function windowOpen(): boolean {
   return mainWindows().length > 0;
 }
 
+
+/** The first visible window whose name matches, or "". */
+export function findWindow(name: string): string {
+  try {
+    return execFileSync("xdotool", ["search", "--onlyvisible", "--name", name], { encoding: "utf8" }).trim().split("\n")[0];
+  } catch {
+    return "";
+  }
+}
+
+export function windowOrigin(id: string): { x: number; y: number } {
+  const shown = execFileSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" });
+  const value = (key: string) => Number(new RegExp(`^${key}=(-?\\d+)`, "m").exec(shown)?.[1] ?? 0);
+  return { x: value("X"), y: value("Y") };
+}
+
+const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+/**
+ * A drag with the mouse: presses at `from`, moves to `to` in small steps (as a hand does, so both
+ * sides see the drag begin, enter and move) and lets go there.
+ */
+export async function dragWithMouse(from: { x: number; y: number }, to: { x: number; y: number }) {
+  execFileSync("xdotool", ["mousemove", "--sync", String(from.x), String(from.y)]);
+  await pause(200);
+  execFileSync("xdotool", ["mousedown", "1"]);
+  const steps = 24;
+  for (let i = 1; i <= steps; i++) {
+    const x = Math.round(from.x + ((to.x - from.x) * i) / steps);
+    const y = Math.round(from.y + ((to.y - from.y) * i) / steps);
+    execFileSync("xdotool", ["mousemove", String(x), String(y)]);
+    await pause(40);
+  }
+  await pause(400);
+  execFileSync("xdotool", ["mousemove", String(to.x + 2), String(to.y + 2)]);
+  await pause(400);
+  execFileSync("xdotool", ["mouseup", "1"]);
+}
+
+/**
+ * Another application's window to drag files from (as from a file manager): shown at the screen's
+ * top right, away from the studio's window. Returns the process and the middle of its face.
+ */
+export async function startDragSource(files: string[]): Promise<{ process: ChildProcess; grip: { x: number; y: number } }> {
+  const process = spawn(resolve("build/host/orbisk_drag_source"), ["1720", "40", ...files], { stdio: "ignore" });
+  const deadline = Date.now() + 15_000;
+  let id = "";
+  while (!(id = findWindow("^Orbisk drag source$"))) {
+    if (Date.now() > deadline) {
+      process.kill();
+      throw new Error("the drag source window did not show");
+    }
+    await pause(100);
+  }
+  await pause(500);
+  const origin = windowOrigin(id);
+  return { process, grip: { x: origin.x + 80, y: origin.y + 80 } };
+}

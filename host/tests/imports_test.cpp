@@ -124,6 +124,51 @@ TEST_F(StreamedImports, RefusesWhatWasNotChosenOrCannotBeCopied) {
     EXPECT_EQ(readFile(own), "precious");
 }
 
+TEST_F(StreamedImports, FindsADroppedFileByNameSizeAndTimeAndCopiesIt) {
+    const fs::path older = home / "Desktop" / "hall.jpg";
+    const fs::path newer = home / "Downloads" / "hall.jpg";
+    writeFile(older, "older picture");
+    writeFile(newer, "newer picture");
+    const auto find = [&](const std::string& name, std::uint64_t size, Json modified) {
+        Json request = {{"fileName", name}, {"sizeBytes", size}};
+        if (!modified.is_null()) request["lastModifiedMs"] = modified;
+        const auto outcome = run("find_dropped_file", request);
+        EXPECT_TRUE(outcome.ok) << outcome.error;
+        return outcome.value["sourcePath"];
+    };
+    // Nothing dropped yet: the page sends the bytes itself.
+    EXPECT_TRUE(find("hall.jpg", 13, nullptr).is_null());
+    EXPECT_FALSE(run("import_asset_from_path", {{"projectPath", project.string()}, {"sourcePath", newer.string()}, {"fileName", "h.jpg"}}).ok);
+
+    rememberDrop({{older.string(), 13, 1'700'000'000'000}});
+    rememberDrop({{newer.string(), 13, 1'800'000'000'000}});
+    const struct {
+        std::string name;
+        std::uint64_t size;
+        Json modified;
+        Json expected;
+    } cases[] = {
+        {"hall.jpg", 13, nullptr, newer.string()},                         // the latest drop of that name and size
+        {"hall.jpg", 13, 1'700'000'001'500, older.string()},               // the time tells them apart (within 2 s)
+        {"hall.jpg", 13, 1'750'000'000'000, nullptr},                      // no drop at that time
+        {"hall.jpg", 14, nullptr, nullptr},                                // another size
+        {"Hall.jpg", 13, nullptr, nullptr},                                // names are exact
+    };
+    for (const auto& c : cases) EXPECT_EQ(find(c.name, c.size, c.modified), c.expected) << c.name << " " << c.size;
+
+    // A dropped file counts as handed over: the host copies it by its path.
+    const auto outcome = run("import_asset_from_path", {{"projectPath", project.string()}, {"sourcePath", newer.string()}, {"fileName", "h.jpg"}});
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(readFile(folder / "assets" / "h.jpg"), "newer picture");
+
+    // The latest drop's files, handed out once.
+    auto taken = table.dispatch("take_dropped_files", Json::object());
+    ASSERT_TRUE(taken.ok) << taken.error;
+    EXPECT_EQ(taken.value["files"], Json::array({{{"sourcePath", newer.string()}, {"fileName", "hall.jpg"}, {"sizeBytes", 13}}}));
+    taken = table.dispatch("take_dropped_files", Json::object());
+    EXPECT_EQ(taken.value["files"], Json::array());
+}
+
 TEST_F(StreamedImports, CancelledCopyLeavesNoFile) {
     const fs::path source = home / "big.webm";
     writeFile(source, pattern(40 * 1024 * 1024));

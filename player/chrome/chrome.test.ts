@@ -1,11 +1,15 @@
 // @vitest-environment happy-dom
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Area, Asset, FloorplanMarker, Hotspot, Scene, TourProject } from "../../model";
 import { railEntries } from "./contactRail";
+import { radarAngle } from "./floorplan";
+import { fullscreenApi } from "./fullscreen";
 import { helpItems, type HelpFacts } from "./help";
 import { chromeParts, exploreStep, isTourChromeVisible, mapPinNumber, orderScenesByNavigation, sceneNeighbours, snapshotFileName, tourSceneSequence } from "./rules";
 import { chromeSettings } from "./settings";
+import { createLookHint } from "./lookHint";
 import { exploredKey, readExplored, readFlag, writeExplored, writeFlag } from "./storage";
+import { createToast } from "./toast";
 
 const nav = (target: string): Hotspot => ({ id: `to-${target}`, type: "navigation", label: "", position: { yaw: 0, pitch: 0 }, targetSceneId: target }) as Hotspot;
 const scene = (id: string, links: string[] = [], areaId = "a1"): Scene => ({ id, name: id.toUpperCase(), areaId, panoramaAssetId: "p", hotspots: links.map(nav) });
@@ -29,7 +33,7 @@ describe("viewer settings", () => {
       "corner", "Georgia, 'Times New Roman', serif", false, true, "#f59e0b",
     ]);
     expect(chromeSettings({ viewer: { mapLayout: "floating", fontStyle: "comic" } } as unknown as TourProject).mapLayout).toBe("dialog");
-    expect(chromeSettings({ theme: { accentColor: "#2DD4BF" } } as unknown as TourProject).accentColor).toBe("#2DD4BF");
+    expect(chromeSettings({ theme: { accentColor: "#2DD4BF" } } as unknown as TourProject).accentColor).toBe("#2dd4bf");
   });
 });
 
@@ -116,6 +120,10 @@ describe("visitor storage", () => {
 });
 
 describe("names and numbers", () => {
+  it("turns the radar by the marker's heading plus the view's yaw, a missing heading counting as 0", () => {
+    expect([radarAngle(90, 30), radarAngle(undefined, 30), radarAngle("90", 30), radarAngle(Number.NaN, -15)]).toEqual([120, 30, 30, -15]);
+  });
+
   it("numbers pins by place, keeping a pin's own number", () => {
     const markers = [{ id: "m1" }, { id: "m2", number: " A " }, { id: "m3" }] as FloorplanMarker[];
     expect(markers.map((m) => mapPinNumber(markers, m))).toEqual(["01", "A", "03"]);
@@ -127,12 +135,17 @@ describe("names and numbers", () => {
     [undefined, "Hall", "Hall.jpg"],
     ["A/B: \"C\"?", "  x   y ", "AB C - x y.jpg"],
     ["x".repeat(100), "", `${"x".repeat(80)}.jpg`],
+    // Names that clean away to nothing are left out, not joined as a stray " - ".
+    ["///", "?*", "tour.jpg"],
+    ["<|>", "Hall", "Hall.jpg"],
+    [`${"x".repeat(79)}\u{1F3E0}`, "", `${"x".repeat(79)}\u{1F3E0}.jpg`],
   ])("snapshot of %s / %s is %s", (tour, sceneName, expected) => expect(snapshotFileName(tour, sceneName)).toBe(expected));
 });
 
 const ASSETS: Record<string, Asset> = {
   pic: { id: "pic", name: "p.jpg", kind: "image", relativePath: "p" },
   pano: { id: "pano", name: "q.jpg", kind: "panorama", relativePath: "q" },
+  walk: { id: "walk", name: "walk.mp4", kind: "panorama", mimeType: "video/mp4", relativePath: "w" },
   doc: { id: "doc", name: "Menu.v2.pdf", kind: "document", relativePath: "d" },
 };
 
@@ -149,11 +162,11 @@ describe("contact rail and help", () => {
   it("offers only entries that give an address, and gallery and brochure of the right kinds", () => {
     const kinds = (contact: object) => railEntries({ ...base, contact }).map((e) => `${e.kind}${e.href ? `=${e.href}` : ""}`);
     expect(kinds({ phone: "12", whatsapp: "12345", email: "nobody", home: false })).toEqual([]);
-    expect(kinds({ phone: "+1 234 567 89", whatsapp: "123456", galleryAssetIds: ["doc", "missing"], brochureAssetId: "pic" })).toEqual([
+    expect(kinds({ phone: "+1 234 567 89", whatsapp: "123456", galleryAssetIds: ["doc", "missing", "walk"], brochureAssetId: "pic" })).toEqual([
       "home", "phone=tel:+123456789", "whatsapp=https://wa.me/123456",
     ]);
     const opened: Hotspot[] = [];
-    const entries = railEntries({ ...base, showPanel: (h) => opened.push(h), contact: { home: false, galleryAssetIds: ["pic", "pano"], brochureAssetId: "doc" } });
+    const entries = railEntries({ ...base, showPanel: (h) => opened.push(h), contact: { home: false, galleryAssetIds: ["walk", "pic", "pano"], brochureAssetId: "doc" } });
     entries.forEach((e) => e.action?.());
     expect(opened.map((h) => [h.id, h.title, h.description, h.assetId, h.gallery?.length ?? 0, h.popupSize])).toEqual([
       ["contact-gallery", "Gallery", "2 photos", "pic", 1, "large"],
@@ -169,5 +182,117 @@ describe("contact rail and help", () => {
     expect(all.map((i) => i.title)).toEqual(["Look around", "Zoom", "Hotspots", "Move around", "Map", "VR headset", "Get in touch"]);
     expect(all[3].line).toBe("Arrows take you to the next place. The scene bar lists every place.");
     expect(all[6].line).toBe("The buttons on the left call, message or show the way.");
+  });
+});
+
+describe("fullscreen detection", () => {
+  type Calls = string[];
+  const standardDoc = (calls: Calls, enabled = true) => ({
+    fullscreenEnabled: enabled, fullscreenElement: null as object | null, exitFullscreen: () => void calls.push("exit"),
+  });
+  const prefixedDoc = (calls: Calls) => ({ webkitFullscreenElement: null as object | null, webkitExitFullscreen: () => void calls.push("webkit-exit") });
+  const target = (calls: Calls, form: "standard" | "prefixed" | "both" | "none") => ({
+    ...(form === "standard" || form === "both" ? { requestFullscreen: () => Promise.reject(new Error("refused")).finally(() => calls.push("request")) } : {}),
+    ...(form === "prefixed" || form === "both" ? { webkitRequestFullscreen: () => { calls.push("webkit-request"); throw new Error("old WebKit"); } } : {}),
+  });
+  const api = (doc: object, el: object) => fullscreenApi(doc as unknown as Document, el as unknown as Element);
+
+  it.each<[string, (c: Calls) => object, "standard" | "prefixed" | "both" | "none", string | null]>([
+    ["standard", (c) => standardDoc(c), "standard", "request"],
+    ["prefixed only (Safari on iPad)", (c) => prefixedDoc(c), "prefixed", "webkit-request"],
+    ["framed without permission, prefixed there", (c) => ({ ...standardDoc(c, false), ...prefixedDoc(c) }), "both", "webkit-request"],
+    ["framed without permission", (c) => standardDoc(c, false), "standard", null],
+    ["none (iPhone)", () => ({}), "none", null],
+  ])("%s", async (_name, makeDoc, form, firstCall) => {
+    const calls: Calls = [];
+    const found = api(makeDoc(calls), target(calls, form));
+    if (firstCall === null) {
+      expect(found).toBeNull();
+      return;
+    }
+    // A refusal, rejected or thrown, never reaches the page.
+    expect(() => found!.toggle()).not.toThrow();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(calls).toEqual([firstCall]);
+  });
+
+  it("leaves full screen when in it, and listens to the form it uses", () => {
+    const calls: Calls = [];
+    const doc = { ...prefixedDoc(calls), webkitFullscreenElement: {} };
+    const found = api(doc, target(calls, "prefixed"))!;
+    found.toggle();
+    expect([calls, found.changeEvents]).toEqual([["webkit-exit"], ["webkitfullscreenchange"]]);
+    expect(api(standardDoc(calls), target(calls, "standard"))!.changeEvents).toEqual(["fullscreenchange"]);
+  });
+});
+
+describe("storage that throws", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it("reads every flag and list as unset and remembers nothing, without throwing", () => {
+    // Private browsing or a page opened from disk: the storage itself refuses.
+    vi.spyOn(window, "localStorage", "get").mockImplementation(() => {
+      throw new DOMException("denied", "SecurityError");
+    });
+    expect(() => writeFlag("lumoraLookHintSeen", true)).not.toThrow();
+    expect(() => writeExplored("k", ["a"])).not.toThrow();
+    expect([readFlag("lumoraLookHintSeen"), readExplored("k", ["a"])]).toEqual([null, []]);
+    // The hint then shows on every visit.
+    const element = document.createElement("div");
+    createLookHint({ element, enabled: true, coarse: true, allowed: () => true }).maybeShowLookHint();
+    expect([element.hidden, element.textContent]).toEqual([false, "Swipe to look aroundTap the markers to explore"]);
+  });
+});
+
+describe("timings", () => {
+  beforeEach(() => {
+    window.localStorage.clear();
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame"] });
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it("keeps a toast 2600 ms after the latest line, then hides it 220 ms later", () => {
+    const element = document.createElement("div");
+    element.hidden = true;
+    const toast = createToast(element);
+    toast("One");
+    vi.advanceTimersByTime(20);
+    expect([element.hidden, element.className]).toEqual([false, "visible"]);
+    vi.advanceTimersByTime(2000);
+    toast("Two");
+    vi.advanceTimersByTime(2590);
+    expect([element.textContent, element.className]).toEqual(["Two", "visible"]);
+    vi.advanceTimersByTime(20);
+    expect([element.hidden, element.className]).toEqual([false, ""]);
+    vi.advanceTimersByTime(220);
+    expect(element.hidden).toBe(true);
+  });
+
+  it("shows the hint once, gone by itself after 7000 ms; input dismisses it in 280 ms, hidden chrome at once", () => {
+    const element = document.createElement("div");
+    element.hidden = true;
+    const make = () => createLookHint({ element, enabled: true, coarse: false, allowed: () => true });
+    const hint = make();
+    hint.maybeShowLookHint();
+    expect(window.localStorage.getItem("lumoraLookHintSeen")).toBe("1");
+    vi.advanceTimersByTime(6990);
+    expect(element.hidden).toBe(false);
+    vi.advanceTimersByTime(10 + 280);
+    expect(element.hidden).toBe(true);
+    // Seen: a later visit shows nothing.
+    make().maybeShowLookHint();
+    expect(element.hidden).toBe(true);
+
+    window.localStorage.clear();
+    hint.maybeShowLookHint();
+    hint.dismissLookHint(true);
+    vi.advanceTimersByTime(270);
+    expect([element.hidden, element.classList.contains("visible")]).toEqual([false, false]);
+    vi.advanceTimersByTime(10);
+    expect(element.hidden).toBe(true);
+    window.localStorage.clear();
+    hint.maybeShowLookHint();
+    hint.dismissLookHint(false);
+    expect(element.hidden).toBe(true);
   });
 });

@@ -1,7 +1,7 @@
 // The contact rail: a slim bar of business buttons on one side (home, call, WhatsApp, e-mail, location,
 // website, gallery, brochure), built once when the project enables it and at least one entry results.
 import type { Asset, Contact, Hotspot } from "../../model";
-import { contactLinkFor } from "../../model";
+import { contactLinkFor, isVideoPanorama } from "../../model";
 import { FileText, Globe, House, Images, Mail, MapPin, MessageCircle, Phone, type IconNode } from "lucide";
 import { el, icon } from "./dom";
 
@@ -53,7 +53,8 @@ export function railEntries(deps: RailDeps): RailEntry[] {
   }
   const pictures = (Array.isArray(contact.galleryAssetIds) ? contact.galleryAssetIds : [])
     .map((id) => deps.assetById(id))
-    .filter((a): a is Asset => a !== undefined && (a.kind === "image" || a.kind === "panorama"));
+    // Pictures only: a video panorama would show as a broken image in the gallery.
+    .filter((a): a is Asset => a !== undefined && (a.kind === "image" || (a.kind === "panorama" && !isVideoPanorama(a))));
   if (pictures.length > 0) {
     const hotspot = synthetic({
       id: "contact-gallery", label: "Gallery", title: "Gallery",

@@ -2,6 +2,7 @@
 // with the view, a pill to bring it back, and the large view (a dialog or a side panel) with floor tabs.
 import type { Floorplan, FloorplanMarker, Scene } from "../../model";
 import { ChevronLeft, ChevronRight, Map as MapIcon, Maximize2, X } from "lucide";
+import { isHexColour } from "../hotspots/values";
 import { button, el, icon, nextFrame, trapFocus } from "./dom";
 import type { MapLayout } from "./settings";
 import { mapPinNumber } from "./rules";
@@ -39,7 +40,6 @@ export function radarAngle(heading: unknown, yaw: number): number {
 const percent = (value: unknown) => `${Math.min(100, Math.max(0, (typeof value === "number" && Number.isFinite(value) ? value : 0.5) * 100))}%`;
 const planName = (floor: Floor, fallback: string) => (typeof floor.plan.name === "string" && floor.plan.name.trim() !== "" ? floor.plan.name : fallback);
 const PIN_STYLES = ["dot", "number", "thumbnail"] as const;
-const COLOUR = /^#(?:[0-9a-f]{3}|[0-9a-f]{6})$/i;
 
 export interface MinimapDeps {
   host: HTMLElement;
@@ -112,7 +112,7 @@ export function createFloorMinimap(deps: MinimapDeps) {
     for (let i = radars.length - 1; i >= 0; i -= 1) if (area.contains(radars[i].element)) radars.splice(i, 1);
     const style = PIN_STYLES.includes(floor.plan.pinStyle as never) ? floor.plan.pinStyle! : "dot";
     const canvas = el("div", `floor-plan-canvas pins-${style}`);
-    if (typeof floor.plan.pinColor === "string" && COLOUR.test(floor.plan.pinColor)) canvas.style.setProperty("--pin-color", floor.plan.pinColor);
+    if (isHexColour(floor.plan.pinColor)) canvas.style.setProperty("--pin-color", floor.plan.pinColor);
     const image = el("img", "floor-plan-image");
     image.src = floor.image;
     image.alt = planName(floor, "Map");

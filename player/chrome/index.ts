@@ -11,6 +11,7 @@ import { createAssistantEntry } from "./assistant";
 import { buildContactRail, railEntries } from "./contactRail";
 import { byId, el, icon, nextFrame, setButtonName } from "./dom";
 import { createFloorMinimap, floorplanFloors } from "./floorplan";
+import { fullscreenApi } from "./fullscreen";
 import { buildHelpCard } from "./help";
 import { createLookHint } from "./lookHint";
 import { createMusic, MUSIC_VOLUME } from "./music";
@@ -24,7 +25,8 @@ import { takeSnapshot } from "./snapshot";
 import { exploredKey } from "./storage";
 import { createToast } from "./toast";
 
-export { chromeSettings, fontStackFor } from "./settings";
+export { chromeSettings } from "./settings";
+export { fontStackFor } from "../../model";
 export { isTourChromeVisible, orderScenesByNavigation, tourSceneSequence, mapPinNumber, snapshotFileName } from "./rules";
 export { MUSIC_VOLUME };
 export { floorplanFloors, floorIndexOfScene, radarAngle } from "./floorplan";
@@ -72,6 +74,7 @@ export function install(core: PlayerCore): void {
   const layers = () => layersOf(core);
 
   // ---- look and header ------------------------------------------------------------------------
+  // The page's one place for the tour's accent and font (hotspots, panels and chrome all read them).
   const root = document.documentElement.style;
   root.setProperty("--tour-accent", settings.accentColor);
   root.setProperty("--tour-font", settings.fontStack);
@@ -120,16 +123,17 @@ export function install(core: PlayerCore): void {
     core.chooseTheme(document.documentElement.getAttribute("data-theme") === "light" ? "dark" : "light");
   });
   const fullscreen = byId<HTMLButtonElement>(ID.fullscreenToggle);
-  fullscreen?.addEventListener("click", () => {
-    const request = document.fullscreenElement ? document.exitFullscreen?.() : tour.requestFullscreen?.();
-    Promise.resolve(request).catch(() => undefined);
-  });
-  document.addEventListener("fullscreenchange", () => {
-    if (!fullscreen) return;
-    const on = Boolean(document.fullscreenElement);
-    fullscreen.innerHTML = icon(on ? Minimize : Maximize);
-    setButtonName(fullscreen, on ? "Exit fullscreen" : "Enter fullscreen");
-  });
+  const screenApi = fullscreenApi(document, tour);
+  if (fullscreen && !screenApi) fullscreen.hidden = true;
+  if (fullscreen && screenApi) {
+    fullscreen.addEventListener("click", () => screenApi.toggle());
+    const showState = () => {
+      const on = screenApi.element() !== null;
+      fullscreen.innerHTML = icon(on ? Minimize : Maximize);
+      setButtonName(fullscreen, on ? "Exit fullscreen" : "Enter fullscreen");
+    };
+    for (const name of screenApi.changeEvents) document.addEventListener(name, showState);
+  }
   byId(ID.shareButton)?.addEventListener("click", () => {
     void shareView({ url: core.shareUrlForCurrentView(), title: tourName || "Virtual tour", text: sceneName(core.activeScene()), coarse, toast: showToast });
   });
@@ -316,7 +320,7 @@ export function install(core: PlayerCore): void {
     return isTourChromeVisible({
       headerShown: Boolean(header && !header.hidden),
       welcomeOpen: core.modes.get().welcomeOpen,
-      modeChoiceOpen: byId(ID.modeChoiceScreen)?.hidden === false,
+      modeChoiceOpen: core.modes.get().modeChoiceShown,
       vrActive: core.isVrActive(),
     });
   }

@@ -15,8 +15,11 @@ export function createLookHint(deps: LookHintDeps) {
   const hint = deps.element;
   let timer = 0;
   let hideTimer = 0;
+  let shown = 0;
   function dismissLookHint(animated: boolean): void {
     if (!hint || hint.hidden) return;
+    // A fade-in still waiting for its frame must not bring the hint back.
+    shown += 1;
     window.clearTimeout(timer);
     window.clearTimeout(hideTimer);
     if (!animated) {
@@ -37,7 +40,10 @@ export function createLookHint(deps: LookHintDeps) {
     hand.innerHTML = icon(Hand);
     hint.replaceChildren(hand, strong, line);
     hint.hidden = false;
-    nextFrame(() => hint.classList.add("visible"));
+    const showing = ++shown;
+    nextFrame(() => {
+      if (showing === shown) hint.classList.add("visible");
+    });
     writeFlag(STORAGE_KEYS.lookHintSeen, true);
     timer = window.setTimeout(() => dismissLookHint(true), 7000);
   }

@@ -6,13 +6,27 @@ import { readFlag, STORAGE_KEYS, writeFlag } from "./storage";
 
 export const MUSIC_VOLUME = 0.45;
 
+export interface MusicState {
+  /** The visitor wants music: started by a first interaction or the button, not muted since. */
+  wanted: boolean;
+  /** A panorama video's own sound is on. */
+  videoSound: boolean;
+  /** The page is hidden (another tab, a locked phone). */
+  pageHidden: boolean;
+}
+
+/** Whether the music plays: the one rule every change of state goes through. */
+export function musicShouldPlay(state: MusicState): boolean {
+  return state.wanted && !state.videoSound && !state.pageHidden;
+}
+
 export function createMusic(audio: HTMLAudioElement | null, toggle: HTMLButtonElement | null, source: string) {
   if (!audio || !source) return null;
-  let wanted = false;
-  let videoSound = false;
+  const state: MusicState = { wanted: false, videoSound: false, pageHidden: document.visibilityState === "hidden" };
   audio.src = source;
   audio.loop = true;
   audio.volume = MUSIC_VOLUME;
+  let refused = false;
   const showState = () => {
     if (!toggle) return;
     const playing = !audio.paused;
@@ -20,9 +34,19 @@ export function createMusic(audio: HTMLAudioElement | null, toggle: HTMLButtonEl
     setButtonName(toggle, playing ? "Mute music" : "Play music");
     toggle.setAttribute("aria-pressed", String(playing));
   };
-  const play = () => {
-    audio.play().catch(() => {
-      wanted = false;
+  /** Brings the element in line with the rule after any change of state. */
+  const apply = () => {
+    if (!musicShouldPlay(state)) {
+      if (!audio.paused) audio.pause();
+      return;
+    }
+    if (!audio.paused) return;
+    audio.play().catch((error: unknown) => {
+      // A start cut short by a pause (the page hid, a video's sound came on) is no refusal: still wanted.
+      if (error instanceof DOMException && error.name === "AbortError") return;
+      // Refused (no gesture yet, no output): music stays off until the visitor presses the button.
+      state.wanted = false;
+      refused = true;
       showState();
     });
   };
@@ -32,35 +56,30 @@ export function createMusic(audio: HTMLAudioElement | null, toggle: HTMLButtonEl
     toggle.hidden = false;
     showState();
     toggle.addEventListener("click", () => {
-      if (audio.paused) {
-        writeFlag(STORAGE_KEYS.audioMuted, false);
-        wanted = true;
-        if (!videoSound) play();
-      } else {
-        writeFlag(STORAGE_KEYS.audioMuted, true);
-        wanted = false;
-        audio.pause();
-      }
+      const start = audio.paused;
+      writeFlag(STORAGE_KEYS.audioMuted, !start);
+      state.wanted = start;
+      refused = false;
+      apply();
     });
   }
   document.addEventListener("visibilitychange", () => {
-    if (document.visibilityState === "hidden") audio.pause();
-    else if (wanted && !videoSound) play();
+    state.pageHidden = document.visibilityState === "hidden";
+    apply();
   });
   return {
     audio,
-    isWanted: () => wanted,
+    isWanted: () => state.wanted,
     /** The visitor's first interaction (not on the music button) may start the music. */
     noteInteraction(target: EventTarget | null) {
       if (toggle && target instanceof Node && toggle.contains(target)) return;
-      if (wanted || readFlag(STORAGE_KEYS.audioMuted) === true) return;
-      wanted = true;
-      if (!videoSound) play();
+      if (state.wanted || refused || readFlag(STORAGE_KEYS.audioMuted) === true) return;
+      state.wanted = true;
+      apply();
     },
     onVideoSound(audible: boolean) {
-      videoSound = audible;
-      if (audible) audio.pause();
-      else if (wanted) play();
+      state.videoSound = audible;
+      apply();
     },
   };
 }

@@ -101,11 +101,16 @@ export function mapPinNumber(markers: readonly FloorplanMarker[], marker: Floorp
   return String(markers.indexOf(marker) + 1).padStart(2, "0");
 }
 
+/**
+ * The snapshot's file name: tour and scene name, each cleaned of characters file systems refuse, joined
+ * by " - "; a name that cleans away to nothing is left out, and with neither the file is "tour.jpg".
+ */
 export function snapshotFileName(tourName: unknown, sceneName: unknown): string {
-  const parts = [tourName, sceneName].filter((part): part is string => typeof part === "string" && part.trim() !== "");
-  const joined = parts.length > 0 ? parts.join(" - ") : "tour";
-  const cleaned = joined.replace(/[\\/:*?"<>|]+/g, "").replace(/\s+/g, " ").trim().slice(0, 80);
-  return `${cleaned || "tour"}.jpg`;
+  const clean = (part: unknown) => (typeof part === "string" ? part.replace(/[\\/:*?"<>|]+/g, "").replace(/\s+/g, " ").trim() : "");
+  const joined = [tourName, sceneName].map(clean).filter((part) => part !== "").join(" - ");
+  // Cut by characters, not UTF-16 units, so an emoji is never split in half.
+  const cut = Array.from(joined).slice(0, 80).join("").trim();
+  return `${cut || "tour"}.jpg`;
 }
 
 /** Two capital letters from a name, or "?". */

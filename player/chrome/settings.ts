@@ -1,7 +1,8 @@
 // The visitor-facing viewer settings with the player's defaults for every key the project leaves out.
 // A `buttons` key given in the project overrides only itself.
 import type { Contact, TourProject, ViewerButtons } from "../../model";
-import { FONT_STACKS } from "../../model";
+import { fontStackFor } from "../../model";
+import { hexColourOr } from "../hotspots/values";
 
 export type MapLayout = "dialog" | "side" | "corner";
 
@@ -35,14 +36,7 @@ function text(value: unknown): string {
   return typeof value === "string" ? value : "";
 }
 
-export function fontStackFor(style: unknown): string {
-  return style === "classic" || style === "rounded" ? FONT_STACKS[style] : FONT_STACKS.modern;
-}
-
-/** The accent colour when it is a "#rrggbb" (or "#rgb") colour, else the default amber. */
-export function accentColourOf(value: unknown): string {
-  return typeof value === "string" && /^#(?:[0-9a-f]{3}|[0-9a-f]{6})$/i.test(value.trim()) ? value.trim() : "#f59e0b";
-}
+export const DEFAULT_ACCENT = "#f59e0b";
 
 export function chromeSettings(project: Partial<TourProject>): ChromeSettings {
   const viewer = (project.viewer ?? {}) as Partial<TourProject["viewer"]>;
@@ -67,6 +61,7 @@ export function chromeSettings(project: Partial<TourProject>): ChromeSettings {
     exploreDoneLabel: text(viewer.exploreDoneLabel),
     backgroundAudioAssetId: text(viewer.backgroundAudioAssetId),
     contact: viewer.contact && typeof viewer.contact === "object" ? viewer.contact : null,
-    accentColor: accentColourOf(project.theme?.accentColor),
+    // Checked like every colour that reaches a style: "#rrggbb" only, else the default amber.
+    accentColor: hexColourOr(project.theme?.accentColor, DEFAULT_ACCENT),
   };
 }

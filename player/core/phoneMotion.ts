@@ -21,6 +21,23 @@ export interface PhoneMotionDeps {
   isDragging(): boolean;
 }
 
+/**
+ * Asks for the motion sensors where the browser wants permission first (it must run within the
+ * visitor's press); true when they may be read. Browsers that ask nothing answer true at once.
+ */
+export async function requestMotionPermission(): Promise<boolean> {
+  const request =
+    typeof window.DeviceOrientationEvent === "undefined"
+      ? undefined
+      : (window.DeviceOrientationEvent as unknown as { requestPermission?: () => Promise<string> }).requestPermission;
+  if (typeof request !== "function") return true;
+  try {
+    return (await request.call(window.DeviceOrientationEvent)) === "granted";
+  } catch {
+    return false;
+  }
+}
+
 export function wirePhoneMotion(deps: PhoneMotionDeps): { resetAnchor(): void } {
   const { view, controls, button } = deps;
   let anchor: number | null = null;
@@ -68,19 +85,9 @@ export function wirePhoneMotion(deps: PhoneMotionDeps): { resetAnchor(): void } 
         controls.disable("motion");
         return;
       }
-      const request = (window.DeviceOrientationEvent as unknown as { requestPermission?: () => Promise<string> })
-        ?.requestPermission;
-      if (typeof request === "function") {
-        try {
-          const answer = await request.call(window.DeviceOrientationEvent);
-          if (answer !== "granted") {
-            deps.services.chrome.showToast(MOTION_REFUSED);
-            return;
-          }
-        } catch {
-          deps.services.chrome.showToast(MOTION_REFUSED);
-          return;
-        }
+      if (!(await requestMotionPermission())) {
+        deps.services.chrome.showToast(MOTION_REFUSED);
+        return;
       }
       controls.enable("motion");
       deps.services.chrome.showToast(MOTION_ON);

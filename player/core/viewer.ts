@@ -43,6 +43,8 @@ export interface Viewer {
   stepCrossfade(now: number): boolean;
   /** Asset ids whose pictures are on a sphere now, including one still fading out. */
   displayedAssetIds(): string[];
+  /** The picture on the current panorama sphere (the incoming one during a crossfade), or null before the first. */
+  panoramaTexture(): ThreeModule.Texture | null;
   /** Frees a texture the caller no longer needs; one still on a sphere is freed when it leaves it. */
   releaseTexture(texture: ThreeModule.Texture): void;
   preparePanoramaTexture(texture: ThreeModule.Texture): ThreeModule.Texture;
@@ -329,6 +331,7 @@ export function createViewer(options: ViewerOptions): Viewer {
     },
     stepCrossfade,
     displayedAssetIds,
+    panoramaTexture: () => sphere?.texture ?? null,
     releaseTexture,
     preparePanoramaTexture: (texture) => preparePanoramaTexture(THREE, texture),
     prepareSphereShader,

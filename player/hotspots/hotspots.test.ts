@@ -14,7 +14,7 @@ import { directionalVolume, floorChevron, highlightOpacities, popScale, ringPuls
 import { wallTextCanvasSize } from "./pictures";
 import { previewPlacement } from "./previewPlacement";
 import { createHotspots } from "./unit";
-import { fontStackFor } from "./values";
+import { fontStackFor } from "../../model";
 
 const BODIES: Record<string, string> = { info: '<circle cx="12" cy="12" r="10"></circle>', go: '<path d="M7 11l5-5 5 5"></path>' };
 

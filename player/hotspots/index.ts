@@ -3,7 +3,6 @@
 import type { Hotspot } from "../../model";
 import type { PlayerCore } from "../core";
 import { PAGE_IDS } from "../page/elementIds";
-import { fontStackFor, hexColourOr } from "./values";
 import type { HotspotHost } from "./host";
 import { createHotspots } from "./unit";
 import "./services";
@@ -68,13 +67,6 @@ function hostFromCore(core: PlayerCore): HotspotHost {
   };
 }
 
-/** The page's accent and font come from the document, checked: a colour or a known font stack only. */
-function applyTourLook(core: PlayerCore): void {
-  const root = document.documentElement.style;
-  root.setProperty("--tour-accent", hexColourOr(core.project.theme?.accentColor, "#f59e0b"));
-  root.setProperty("--tour-font", fontStackFor(core.project.viewer?.fontStyle));
-}
-
 /** Focus moved to a hotspot outside the view must not scroll the page's layers; the view turns instead. */
 function keepUnscrolled(element: HTMLElement | null): void {
   element?.addEventListener("scroll", () => {
@@ -86,7 +78,6 @@ function keepUnscrolled(element: HTMLElement | null): void {
 export function install(core: PlayerCore): void {
   provideMissingPeers(core);
   const unit = createHotspots(hostFromCore(core));
-  applyTourLook(core);
   keepUnscrolled(core.elements.overlay);
   keepUnscrolled(document.getElementById(PAGE_IDS.tour));
   window.addEventListener("keydown", unit.onKeyDown, true);

@@ -1,7 +1,7 @@
 // Document values that reach class names and CSS properties pass through here: only known names and
 // well-formed colours leave, so a stray value can neither throw nor inject style.
 import type { Hotspot } from "../../model";
-import { FONT_STACKS, LABEL_MODES, MARKER_SHAPES } from "../../model";
+import { LABEL_MODES, MARKER_SHAPES } from "../../model";
 import { clamp, finiteOr, oneOf } from "../core/utils";
 
 const HEX_COLOUR = /^#[0-9a-f]{6}$/i;
@@ -49,11 +49,4 @@ export function opacityOf(hotspot: Pick<Hotspot, "opacity">): number {
 export function yawPitchOf(hotspot: Pick<Hotspot, "position">): { yaw: number; pitch: number } {
   const position = (hotspot.position ?? {}) as Partial<Hotspot["position"]>;
   return { yaw: finiteOr(position.yaw, 0), pitch: finiteOr(position.pitch, 0) };
-}
-
-/** The font stack of a tour's font style; an unknown style gets the modern stack. */
-export function fontStackFor(style: unknown): string {
-  return typeof style === "string" && Object.prototype.hasOwnProperty.call(FONT_STACKS, style)
-    ? FONT_STACKS[style as keyof typeof FONT_STACKS]
-    : FONT_STACKS.modern;
 }

@@ -1,7 +1,10 @@
 // What the information panel shows for a hotspot: its title, body text, media asset, gallery, picture,
 // link, size, and which document addresses may go into the document frame. Pure rules, no page.
 import type { Asset, Hotspot } from "../../model";
-import { isMediaHotspotType, normalizeWebAddress } from "../../model";
+import { normalizeWebAddress } from "../../model";
+import { mediaAssetForHotspot } from "../hotspots/kinds";
+
+export { mediaAssetForHotspot };
 
 export type AssetLookup = (id: string | undefined) => Asset | undefined;
 export type AssetSource = (asset: Asset | undefined) => string;
@@ -22,13 +25,6 @@ function firstSet(...values: unknown[]): string {
 
 export function panelTitle(hotspot: Pick<Hotspot, "title" | "label" | "text">): string {
   return firstSet(hotspot.title, hotspot.label, hotspot.text) || "Hotspot";
-}
-
-/** The asset the hotspot shows: an info hotspot's model, else a media hotspot's own asset. */
-export function mediaAssetForHotspot(hotspot: Pick<Hotspot, "type" | "objectAssetId" | "assetId">, assetById: AssetLookup): Asset | undefined {
-  if (hotspot.type === "info" && hotspot.objectAssetId) return assetById(hotspot.objectAssetId);
-  if (isMediaHotspotType(hotspot.type)) return assetById(hotspot.assetId);
-  return undefined;
 }
 
 export function fallbackDescription(hotspot: Pick<Hotspot, "subtitle">, media: Asset | undefined): string {

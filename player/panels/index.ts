@@ -4,6 +4,7 @@ import type { Hotspot } from "../../model";
 import type { PlayerCore } from "../core";
 import { PAGE_IDS } from "../page/elementIds";
 import { installLayers, layersOf } from "./layers";
+import { hasBuiltInPdfViewer } from "./documentPages";
 import { createPanel } from "./panel";
 import { createPdfLoader, type PdfModule } from "./pdf";
 
@@ -33,6 +34,7 @@ export function install(core: PlayerCore): void {
   installLayers(core);
   const element = document.getElementById(PAGE_IDS.message);
   if (!element) return;
+  const getPdfjs = createPdfLoader(core.inline, core.createModuleUrl);
   const panel = createPanel({
     element,
     assetById: core.assetById,
@@ -43,13 +45,15 @@ export function install(core: PlayerCore): void {
     pauseSceneSoundOf: (hotspot) => (core.services.hotspots as SoundPause).pauseSceneSoundOf?.(hotspot),
     // Where the core draws on demand, a frame after the panel changes keeps the view behind it current.
     changed: () => (core as { requestRender?: () => void }).requestRender?.(),
+    getPdfjs,
+    builtInPdfViewer: () => hasBuiltInPdfViewer(),
   });
   core.provide("panel", {
     showPanel: panel.showPanel,
     closeMessagePanel: panel.closeMessagePanel,
     isMessageOpen: panel.isMessageOpen,
     isPanelShowing: panel.isPanelShowing,
-    getPdfjs: createPdfLoader(core.inline, core.createModuleUrl),
+    getPdfjs,
   });
   core.events.on("sceneLeaving", () => core.services.panel.closeMessagePanel());
   core.events.on("vrEntered", () => core.services.panel.closeMessagePanel());

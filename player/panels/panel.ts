@@ -9,9 +9,11 @@ import {
   documentFrameAddress, fallbackDescription, galleryEntries, hasModel, mediaAssetForHotspot, panelLink, panelTitle, sizeClass,
   type AssetLookup, type AssetSource, type GalleryEntry,
 } from "./content";
+import { createDocumentPages, type DocumentPages } from "./documentPages";
 import { setUpMessageGallery } from "./gallery";
 import type { Layer, LayerHandle, LayerServices } from "./layers";
 import { cleanupModelStage, renderModelStage } from "./modelStage";
+import type { PdfModule } from "./pdf";
 
 export const DOCUMENT_UNAVAILABLE = "This document cannot be shown here.";
 
@@ -26,6 +28,10 @@ export interface PanelDeps {
   pauseSceneSoundOf(hotspot: Hotspot): void;
   /** The panel changed what covers the view (the tour view may need a fresh frame). */
   changed(): void;
+  /** The page's pdf.js, or null when it carries none. */
+  getPdfjs(): Promise<PdfModule | null>;
+  /** The browser shows PDF files in a frame itself (false on most phones). */
+  builtInPdfViewer(): boolean;
 }
 
 function node<K extends keyof HTMLElementTagNameMap>(tag: K, className?: string, text?: string): HTMLElementTagNameMap[K] {
@@ -74,10 +80,16 @@ export function createPanel(deps: PanelDeps) {
   el.hidden = true;
   let showing: Hotspot | null = null;
   let handle: LayerHandle | null = null;
+  let pages: DocumentPages | null = null;
+  const releasePages = () => {
+    pages?.dispose();
+    pages = null;
+  };
   const stage = () => el.querySelector<HTMLElement>(".model-stage");
 
   function hide(): void {
     cleanupModelStage(stage());
+    releasePages();
     el.classList.remove("model-fullscreen-open", "document-fullscreen-open");
     // Media stop with the panel; emptying it also ends a video's or a sound's playback.
     for (const media of el.querySelectorAll<HTMLMediaElement>("video, audio")) media.pause();
@@ -112,9 +124,18 @@ export function createPanel(deps: PanelDeps) {
       return block;
     }
     const documentStage = node("div", "document-stage");
-    const frame = node("iframe", "document-frame");
-    frame.title = "Document preview";
-    frame.src = frameAddress;
+    // Without a viewer of its own the browser would show an empty frame: pdf.js draws the pages instead.
+    let view: HTMLElement;
+    if (deps.builtInPdfViewer()) {
+      const frame = node("iframe", "document-frame");
+      frame.title = "Document preview";
+      frame.src = frameAddress;
+      view = frame;
+    } else {
+      pages = createDocumentPages(address.trim(), startPage, deps.getPdfjs, DOCUMENT_UNAVAILABLE);
+      view = pages.element;
+    }
+    const drawn = pages;
     const toggle = button("document-fullscreen", "Full screen");
     toggle.setAttribute("aria-pressed", "false");
     toggle.addEventListener("click", () => {
@@ -122,8 +143,9 @@ export function createPanel(deps: PanelDeps) {
       el.classList.toggle("document-fullscreen-open", on);
       toggle.textContent = on ? "Cancel" : "Full screen";
       toggle.setAttribute("aria-pressed", String(on));
+      if (drawn) requestAnimationFrame(() => drawn.redraw());
     });
-    documentStage.append(frame, toggle);
+    documentStage.append(view, toggle);
     block.append(documentStage);
     return block;
   }
@@ -169,6 +191,7 @@ export function createPanel(deps: PanelDeps) {
   function showPanel(hotspot: Hotspot): void {
     if (!hotspot) return;
     cleanupModelStage(stage());
+    releasePages();
     for (const media of el.querySelectorAll<HTMLMediaElement>("video, audio")) media.pause();
     const title = panelTitle(hotspot);
     const media = mediaAssetForHotspot(hotspot, deps.assetById);

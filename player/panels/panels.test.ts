@@ -3,8 +3,10 @@ import * as THREE from "three";
 import { describe, expect, it } from "vitest";
 import type { Asset, Hotspot } from "../../model";
 import { documentFrameAddress, galleryEntries, isFramableDocument, panelLink, panelTitle, fallbackDescription, sizeClass } from "./content";
+import { hasBuiltInPdfViewer } from "./documentPages";
 import { setUpMessageGallery } from "./gallery";
 import { createLayerStack } from "./layers";
+import { createPanel, DOCUMENT_UNAVAILABLE } from "./panel";
 import { collectExplodeEntries, explodeParts, findLayerIndex, findPartLabel } from "./parts";
 import { buildPdfSource } from "./pdf";
 
@@ -169,5 +171,44 @@ describe("layer stack", () => {
     expect(document.activeElement?.id).toBe("a");
     expect(stack.closeTopLayer()).toBe(false);
     expect(closed).toEqual(["second", "first"]);
+  });
+});
+
+describe("document panel without a PDF viewer", () => {
+  const docAssets: Record<string, Asset> = { d: { id: "d", name: "d.pdf", kind: "document", relativePath: "data:application/pdf;base64,JVBERi0xLjQK" } };
+  const make = (builtIn: boolean, getPdfjs: () => Promise<null>) => {
+    const element = document.createElement("div");
+    document.body.append(element);
+    const panel = createPanel({
+      element,
+      assetById: (id) => (id ? docAssets[id] : undefined),
+      sourceForAsset: (asset) => asset?.relativePath ?? "",
+      getModelRuntime: () => Promise.reject(new Error("no models here")),
+      iconBodies: {},
+      layers: () => undefined,
+      pauseSceneSoundOf: () => undefined,
+      changed: () => undefined,
+      getPdfjs,
+      builtInPdfViewer: () => builtIn,
+    });
+    return { element, panel };
+  };
+  const doc = hs({ type: "document", assetId: "d", startPage: 2 });
+
+  it("frames the document where the browser shows PDFs, and asks pdf.js only where it does not", async () => {
+    let asked = 0;
+    const framed = make(true, () => ((asked += 1), Promise.resolve(null)));
+    framed.panel.showPanel(doc);
+    expect(framed.element.querySelector("iframe")?.getAttribute("src")).toBe("data:application/pdf;base64,JVBERi0xLjQK#page=2");
+    expect(asked).toBe(0);
+    // A page that carries no pdf.js says so instead of an empty frame.
+    const drawn = make(false, () => ((asked += 1), Promise.resolve(null)));
+    drawn.panel.showPanel(doc);
+    expect(drawn.element.querySelector("iframe")).toBeNull();
+    expect(drawn.element.querySelector(".document-status")?.textContent).toBe("Loading the document\u2026");
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect([asked, drawn.element.querySelector(".document-pages")?.textContent]).toEqual([1, DOCUMENT_UNAVAILABLE]);
+    expect(hasBuiltInPdfViewer({ pdfViewerEnabled: false })).toBe(false);
+    expect(hasBuiltInPdfViewer({} as Navigator)).toBe(true);
   });
 });

@@ -1,5 +1,5 @@
-// pdf.js from the page's inline sources, for document pages drawn into canvas pictures (the VR panel).
-// The flat panel uses the browser's own PDF viewer instead.
+// pdf.js from the page's inline sources, for document pages drawn into canvas pictures: the VR panel, and
+// the flat panel in browsers that have no PDF viewer of their own.
 import type * as PdfJs from "pdfjs-dist";
 
 export type PdfModule = typeof PdfJs;

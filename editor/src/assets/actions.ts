@@ -1,6 +1,6 @@
 // The asset library's flows over the shell's services.
 import { importBatch } from "../media-import/importBatch";
-import { fileSource, newAssetId, pathSource, type MediaSource } from "../media-import/mediaImport";
+import { droppedSources, fileSource, newAssetId, pathSource, type DropContents, type MediaSource } from "../media-import/mediaImport";
 import { mergeBy, PUSH, toast } from "../shell/actions";
 import type { EditorServices } from "../shell/services";
 import { ensureProjectFolder, hasProjectFolder } from "../explorer/actions";
@@ -64,6 +64,14 @@ export const assetActions = {
   },
 
   importFiles: (services: EditorServices, files: readonly File[]) => importLibraryMedia(services, files.map(fileSource)),
+
+  // Files dropped on the library.
+  async importDropped(services: EditorServices, drop: DropContents): Promise<void> {
+    const sources = await droppedSources(drop, services.bridge);
+    if (sources.length === 0) return;
+    if (sources.some((source) => source.kind === "path") && !(await ensureProjectFolder(services))) return;
+    await importLibraryMedia(services, sources);
+  },
 };
 
 export async function importLibraryMedia(services: EditorServices, sources: readonly MediaSource[]): Promise<void> {

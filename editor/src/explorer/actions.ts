@@ -2,7 +2,7 @@
 // something is deleted, and commits the result with its message and active scene.
 import { makeId, type TourProject } from "../../../model";
 import { importBatch } from "../media-import/importBatch";
-import { fileSource, newAssetId, pathSource, readAsDataUrl, type MediaSource } from "../media-import/mediaImport";
+import { droppedSources, fileSource, newAssetId, pathSource, readAsDataUrl, type DropContents, type MediaSource } from "../media-import/mediaImport";
 import { mergeBy, PUSH, toast, type ActionOutcome, type EditorAction } from "../shell/actions";
 import { BROWSER_STORAGE_PATH, SAMPLE_PATH } from "../shell/constants";
 import type { EditorServices } from "../shell/services";
@@ -183,9 +183,18 @@ export const explorerActions = {
     await importPanoramas(services, paths.map(pathSource), areaId);
   },
 
-  // Files from the page's chooser or dropped on the window.
+  // Files from the page's chooser.
   importPanoramaFiles: (services: EditorServices, files: readonly File[], areaId?: string) =>
     importPanoramas(services, files.map(fileSource), areaId ?? takePendingArea()),
+
+  // Files dropped on the window; true when the drop brought any.
+  async importDroppedPanoramas(services: EditorServices, drop: DropContents, areaId?: string): Promise<boolean> {
+    const sources = await droppedSources(drop, services.bridge);
+    if (sources.length === 0) return false;
+    if (sources.some((source) => source.kind === "path") && !(await ensureProjectFolder(services))) return true;
+    await importPanoramas(services, sources, areaId);
+    return true;
+  },
 };
 
 let pendingArea: string | undefined;

@@ -4,6 +4,7 @@ import { validateProject } from "../../../model";
 import { useEditor, useServices } from "../shell/EditorContext";
 import type { ExportOptions } from "../shell/store";
 import { WorkspaceFrame } from "../shell/ui/WorkspaceFrame";
+import { PublishPanel } from "../publish/PublishPanel";
 import { exportControllerFor } from "./controller";
 import { exportSummary, missingPhotoNote, sizeText } from "./summary";
 import "./export.css";
@@ -102,6 +103,8 @@ export function ExportWorkspace() {
             )}
           </div>
         )}
+
+        <PublishPanel />
 
         <section className="card export-card" aria-labelledby="export-include-title">
           <h2 className="card-title" id="export-include-title">

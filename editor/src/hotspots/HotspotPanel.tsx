@@ -28,8 +28,9 @@ import {
   type TourProject,
 } from "../../../model";
 import { useEditor, useServices } from "../shell/EditorContext";
-import { hotspotColor, markerSize, shortTypeLabel } from "../panorama/view/markers";
-import { deleteSelectedHotspot, deleteStyle, duplicateHotspotInto, editHotspot, saveStyle, startArrivalPick } from "./actions";
+import { contrastInk, hotspotColor, markerSize, shortTypeLabel } from "../panorama/view/markers";
+import { deleteSelectedHotspot, deleteStyle, duplicateHotspotInto, editHotspot, saveStyle } from "./actions";
+import { ContentTab } from "../content/ContentTab";
 import { moveHotspot } from "../panorama/actions";
 import { MiniMap } from "../panorama/MiniMap";
 import { IMAGE_ACCEPT, uploadMarkerImage } from "./imageUpload";
@@ -115,7 +116,7 @@ export function HotspotPanel({ project, scene, hotspot }: { project: TourProject
         ))}
       </div>
       <div className="hotspot-tab-panel" role="tabpanel" id={`hotspot-panel-${tab}`} aria-labelledby={`hotspot-tab-${tab}`} aria-label={current.panel}>
-        {tab === "action" && <ContentFacts project={project} scene={scene} hotspot={hotspot} />}
+        {tab === "action" && <ContentTab project={project} scene={scene} hotspot={hotspot} />}
         {tab === "look" && <StyleTab project={project} hotspot={hotspot} />}
         {tab === "position" && <PlaceTab project={project} scene={scene} hotspot={hotspot} />}
       </div>
@@ -148,7 +149,7 @@ function HeaderCard({ project, scene, hotspot }: { project: TourProject; scene: 
   return (
     <div className="hotspot-header-card" style={{ "--hotspot-color": color } as React.CSSProperties}>
       <div className="hotspot-header-row">
-        <span className="hotspot-type-badge" title={hotspotSummary(project, hotspot, shortTypeLabel(hotspot.type))}>
+        <span className="hotspot-type-badge" style={{ color: contrastInk(color) }} title={hotspotSummary(project, hotspot, shortTypeLabel(hotspot.type))}>
           <TypeIcon size={15} aria-hidden="true" />
           <strong>{typeLabel}</strong>
         </span>
@@ -207,42 +208,6 @@ function HeaderCard({ project, scene, hotspot }: { project: TourProject; scene: 
         />
       </label>
     </div>
-  );
-}
-
-// Until the content editors arrive: the fields the hotspot already has, read-only.
-function ContentFacts({ project, scene, hotspot }: { project: TourProject; scene: Scene; hotspot: Hotspot }) {
-  const { store } = useServices();
-  const target = project.scenes.find((scene) => scene.id === hotspot.targetSceneId);
-  const asset = project.assets.find((candidate) => candidate.id === hotspot.assetId);
-  const rows: [string, string | undefined][] = [
-    ["Goes to", hotspot.type === "navigation" ? (target?.name ?? "Choose the scene it goes to") : undefined],
-    ["Title", hotspot.title],
-    ["Description", hotspot.description],
-    ["Website link", hotspot.linkUrl],
-    ["Text", hotspot.text],
-    ["Second line", hotspot.subtitle ?? hotspot.callout?.subtitle],
-    ["Media", asset?.name],
-  ];
-  return (
-    <>
-    {hotspot.type === "navigation" && target && (
-      <button type="button" className="button small" onClick={() => store.run(startArrivalPick, { sceneId: scene.id, hotspotId: hotspot.id })}>
-        <Crosshair size={15} aria-hidden="true" />
-        Pick the arrival view
-      </button>
-    )}
-    <dl className="facts">
-      {rows
-        .filter(([, value]) => value !== undefined && value !== "")
-        .map(([label, value]) => (
-          <span key={label} className="facts-row">
-            <dt>{label}</dt>
-            <dd>{value}</dd>
-          </span>
-        ))}
-    </dl>
-    </>
   );
 }
 

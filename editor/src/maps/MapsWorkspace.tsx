@@ -1,8 +1,9 @@
 // The Maps workspace: a generated site map of areas, scenes and links, or custom floor plans with
 // a pin per scene, its view cone and a compass.
-import { ChevronRight, ImagePlus, Map as MapIcon, Trash2, Upload } from "lucide-react";
+import { ImagePlus, Map as MapIcon, Trash2, Upload } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { defaultSiteMap, defaultViewer, effectiveAreas, type Floorplan, type TourProject } from "../../../model";
+import { SceneInspector } from "../explorer/ui/SceneInspector";
 import { useEditor, useServices } from "../shell/EditorContext";
 import { failureMessage } from "../shell/host";
 import { importFileAsAsset } from "../settings/importFile";
@@ -24,39 +25,6 @@ function Segmented<T extends string>({ label, value, choices, onChange }: { labe
         </button>
       ))}
     </div>
-  );
-}
-
-function SceneInspector({ project, sceneId, edges, onOpen, onFold }: { project: TourProject; sceneId: string; edges: readonly maps.Edge[]; onOpen: () => void; onFold: () => void }) {
-  const scene = project.scenes.find((s) => s.id === sceneId);
-  if (!scene) return null;
-  const name = (id: string) => project.scenes.find((s) => s.id === id)?.name ?? id;
-  const out = edges.filter((edge) => edge.from === sceneId).map((edge) => name(edge.to));
-  const into = edges.filter((edge) => edge.to === sceneId).map((edge) => name(edge.from));
-  const area = effectiveAreas(project).find((a) => a.id === scene.areaId)?.name ?? effectiveAreas(project)[0].name;
-  return (
-    <aside className="scene-inspector" aria-label="Scene inspector">
-      <div className="scene-inspector-head">
-        <h3>{scene.name}</h3>
-        <button type="button" className="icon-button" aria-label="Fold the inspector" onClick={onFold}>
-          <ChevronRight size={16} aria-hidden="true" />
-        </button>
-      </div>
-      <dl className="about-list">
-        <dt>Area</dt>
-        <dd>{area}</dd>
-        <dt>Hotspots</dt>
-        <dd>{scene.hotspots.length}</dd>
-        <dt>Leads to</dt>
-        <dd>{out.length ? out.join(", ") : "No other scene"}</dd>
-        <dt>Reached from</dt>
-        <dd>{into.length ? into.join(", ") : "No other scene"}</dd>
-      </dl>
-      {scene.description && <p className="setting-description">{scene.description}</p>}
-      <button type="button" className="button primary" onClick={onOpen}>
-        Open scene
-      </button>
-    </aside>
   );
 }
 
@@ -253,14 +221,7 @@ export function MapsWorkspace() {
                 setFolded(false);
               }}
             />
-            {pickedScene &&
-              (folded ? (
-                <button type="button" className="button inspector-rail" onClick={() => setFolded(false)}>
-                  Show inspector
-                </button>
-              ) : (
-                <SceneInspector project={project} sceneId={pickedScene} edges={edges} onOpen={() => openScene(pickedScene)} onFold={() => setFolded(true)} />
-              ))}
+            {pickedScene && <SceneInspector sceneId={pickedScene} onPick={setPicked} folded={folded} onFoldedChange={setFolded} />}
           </div>
         </>
       )}

@@ -27,10 +27,12 @@ beforeAll(async () => {
 });
 afterAll(() => new Promise<void>((resolve) => server.close(() => resolve())));
 
-function desktopBridge(calls: string[]): ShellBridge {
+function desktopBridge(calls: string[], dropped: Record<string, string> = {}): ShellBridge {
   return {
-    invoke: async (command: string) => {
+    invoke: async (command: string, args?: { request?: { fileName?: string; sourcePath?: string } }) => {
       calls.push(command);
+      if (command === "find_dropped_file") return { sourcePath: dropped[args?.request?.fileName ?? ""] ?? null };
+      if (command === "import_asset_from_path") return { relativePath: "assets/x.bin", absolutePath: "/p/assets/x.bin", sizeBytes: 9, from: args?.request?.sourcePath };
       if (command === "begin_asset_import") return { importId: "import-abc", uploadAddress: address };
       if (command === "finish_asset_import") return { relativePath: "assets/x.bin", absolutePath: "/p/assets/x.bin", sizeBytes: 9 };
       return null;
@@ -50,7 +52,7 @@ describe("media import over the host's import address", () => {
     const media = await importMedia(fileSource(file), "x.bin", { ...target, onBytes: (done) => progress.push(done) });
 
     expect(media).toMatchObject({ relativePath: "assets/x.bin", filePath: "/p/assets/x.bin" });
-    expect(calls).toEqual(["begin_asset_import", "finish_asset_import"]);
+    expect(calls).toEqual(["find_dropped_file", "begin_asset_import", "finish_asset_import"]);
     expect(posted.map((p) => p.path)).toEqual(["/import-abc/0", `/import-abc/${CHUNK_BYTES}`, `/import-abc/${2 * CHUNK_BYTES}`]);
     expect(Buffer.concat(posted.map((p) => p.bytes)).equals(Buffer.from(bytes))).toBe(true);
     expect(progress).toEqual([CHUNK_BYTES, 2 * CHUNK_BYTES, file.size]);
@@ -58,7 +60,21 @@ describe("media import over the host's import address", () => {
     calls.length = 0;
     refuse.add(String(CHUNK_BYTES));
     await expect(importMedia(fileSource(file), "x.bin", target)).rejects.toThrow("This import chunk is out of order");
-    expect(calls).toEqual(["begin_asset_import", "cancel_asset_import"]);
+    expect(calls).toEqual(["find_dropped_file", "begin_asset_import", "cancel_asset_import"]);
     refuse.clear();
+  });
+
+  it("has the host copy a file dropped on the window from its path, sending no bytes", async () => {
+    const calls: string[] = [];
+    posted.length = 0;
+    const bridge = desktopBridge(calls, { "hall.jpg": "/home/author/Pictures/hall.jpg" });
+    const media = await importMedia(fileSource(new File([new Uint8Array(64)], "hall.jpg")), "x.bin", {
+      bridge,
+      projectPath: "/p/project.json",
+      hasProjectFolder: true,
+    });
+    expect(calls).toEqual(["find_dropped_file", "import_asset_from_path"]);
+    expect(posted).toEqual([]);
+    expect(media).toMatchObject({ relativePath: "assets/x.bin", filePath: "/p/assets/x.bin" });
   });
 });

@@ -1,7 +1,7 @@
 // The one way every editor part brings a file into the project. In the desktop window a file
-// chosen in the native dialog is copied by the host straight from its path; a file the page holds
-// (dropped, or from the page's own chooser) goes to the host in bounded chunks, posted as raw
-// bytes to the address the host gives when the import begins; in a plain
+// chosen in the native dialog, or dropped on the window, is copied by the host straight from its
+// path; any other file the page holds (from the page's own chooser) goes to the host in bounded
+// chunks, posted as raw bytes to the address the host gives when the import begins; in a plain
 // browser the file becomes a data address inside the document. No path keeps a whole large
 // file in the page's memory.
 import { makeId, type AssetKind } from "../../../model";
@@ -11,6 +11,40 @@ import type { ImportedAssetResponse, ShellBridge } from "../shell/host";
 export type MediaSource =
   | { kind: "file"; file: File; name: string; type: string; size: number }
   | { kind: "path"; path: string; name: string; type: string; size?: number };
+
+/**
+ * Whether a drag carries files. Browsers say "Files"; the desktop window shows a file manager's drag
+ * as "text/uri-list" until it is dropped (the files arrive with the drop).
+ */
+export function dragCarriesFiles(types: ReadonlyArray<string>): boolean {
+  return types.includes("Files") || types.includes("text/uri-list");
+}
+
+/** What a drop event carried, read while the event lasts (a DataTransfer empties afterwards). */
+export interface DropContents {
+  files: File[];
+  types: string[];
+}
+
+export function readDrop(transfer: DataTransfer): DropContents {
+  return { files: Array.from(transfer.files), types: Array.from(transfer.types) };
+}
+
+/**
+ * The media a drop brings. The page's own files when the drop event holds them; otherwise, in the
+ * desktop window, the files the host saw dropped (a file manager's drag reaches the page as
+ * addresses it may not read), named by their paths so the host copies them from disk.
+ */
+export async function droppedSources(drop: DropContents, bridge?: ShellBridge): Promise<MediaSource[]> {
+  if (drop.files.length > 0) return drop.files.map(fileSource);
+  if (!bridge || !dragCarriesFiles(drop.types)) return [];
+  try {
+    const taken = (await bridge.invoke("take_dropped_files")) as { files?: Array<{ sourcePath: string; sizeBytes: number }> } | null;
+    return (taken?.files ?? []).map((file) => ({ ...pathSource(file.sourcePath), size: file.sizeBytes }));
+  } catch {
+    return [];
+  }
+}
 
 export function fileSource(file: File): MediaSource {
   return { kind: "file", file, name: file.name, type: file.type, size: file.size };
@@ -118,6 +152,19 @@ function listenForBytes(onBytes: MediaImportTarget["onBytes"]): () => void {
 
 export const IMPORT_PROGRESS_EVENT = "orbisk-command-progress";
 
+// Where a file the page got from a drop on the window lies on disk, when the host saw that drop.
+async function droppedPath(bridge: ShellBridge, file: File): Promise<string | null> {
+  try {
+    const found = (await bridge.invoke("find_dropped_file", {
+      request: { fileName: file.name, sizeBytes: file.size, lastModifiedMs: Math.max(0, Math.round(file.lastModified || 0)) || undefined },
+    })) as { sourcePath?: string | null } | null;
+    return typeof found?.sourcePath === "string" && found.sourcePath !== "" ? found.sourcePath : null;
+  } catch {
+    // An older host without the look-up: the bytes go in chunks.
+    return null;
+  }
+}
+
 async function copyFromPath(bridge: ShellBridge, source: Extract<MediaSource, { kind: "path" }>, projectPath: string, targetName: string, onBytes: MediaImportTarget["onBytes"]) {
   const stop = listenForBytes(onBytes);
   try {
@@ -162,10 +209,10 @@ async function sendInChunks(bridge: ShellBridge, file: Blob, projectPath: string
 export async function importMedia(source: MediaSource, targetName: string, target: MediaImportTarget): Promise<ImportedMedia> {
   const { bridge } = target;
   if (bridge && target.hasProjectFolder) {
-    const written =
-      source.kind === "path"
-        ? await copyFromPath(bridge, source, target.projectPath, targetName, target.onBytes)
-        : await sendInChunks(bridge, source.file, target.projectPath, targetName, target.onBytes);
+    const onDisk = source.kind === "path" ? source : await droppedPath(bridge, source.file).then((path) => (path ? { ...source, kind: "path" as const, path } : null));
+    const written = onDisk
+      ? await copyFromPath(bridge, onDisk, target.projectPath, targetName, target.onBytes)
+      : await sendInChunks(bridge, (source as Extract<MediaSource, { kind: "file" }>).file, target.projectPath, targetName, target.onBytes);
     return {
       relativePath: written.relativePath,
       filePath: written.absolutePath,

@@ -36,6 +36,7 @@ import {
 import { MEDIA_ACCEPT, startMediaPlacementWithFile } from "./mediaPlacement";
 import { validationTarget } from "./validationTargets";
 import { setArrivalView } from "../hotspots/actions";
+import { ContentPreview } from "../content/ContentPreview";
 import "./panorama.css";
 
 const PanoramaViewer = lazy(() => import("./view/PanoramaViewer"));
@@ -139,6 +140,7 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
             onPlace={placement ? (yaw, pitch) => store.run(placePendingHotspot, { yaw, pitch }) : undefined}
           />
         </Suspense>
+        <ContentPreview />
         {arrivalPick && <ArrivalPickBanner />}
         {banner && (
           <div className="hotspot-placement-banner" role="status">

@@ -250,6 +250,9 @@ export class EditorStore extends Observable<EditorState> {
     this.patch({ project });
   };
 
+  // Something outside the undo history changed the document (a publish record): it needs saving.
+  markUnsaved = (): void => this.patch({ unsaved: true });
+
   showWorkspace = (workspace: WorkspaceId): void => this.patch({ workspace });
 
   selectScene = (id: string): void => {

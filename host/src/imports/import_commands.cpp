@@ -1,5 +1,9 @@
-// The streamed import commands: import_asset_from_path (a file chosen in the native dialog) and
+// The streamed import commands: import_asset_from_path (a file chosen in the native dialog or
+// dropped on the window), find_dropped_file and take_dropped_files (where the files of a drop on
+// the window lie) and
 // begin/append/finish/cancel_asset_import (a file the page sends in chunks).
+#include <filesystem>
+
 #include "core/command_table.hpp"
 #include "core/studio_error.hpp"
 #include "imports/chosen_files.hpp"
@@ -15,15 +19,40 @@ void registerImportCommands(CommandTable& table) {
     const auto begin = record("ChunkedImportRequest", {field("projectPath", string()), field("fileName", string())});
     const auto chunk = record("ImportChunkRequest", {field("importId", string()), field("base64Chunk", string())});
     const auto id = record("ImportIdRequest", {field("importId", string())});
+    const auto dropped = record("DroppedFileRequest", {field("fileName", string()), field("sizeBytes", unsignedInteger()),
+                                                       optionalField("lastModifiedMs", unsignedInteger())});
 
     table.add({"import_asset_from_path", {{"request", fromPath}}, [](const Json& args, CommandContext& context) {
                    const Json& r = args["request"];
                    const std::string source = r["sourcePath"].get<std::string>();
                    if (!wasChosenFile(source)) {
-                       throw StudioError::invalidAsset("Only a file chosen in the file dialog can be imported by its path");
+                       throw StudioError::invalidAsset(
+                           "Only a file chosen in the file dialog or dropped on the window can be imported by its path");
                    }
                    return toJson(importAssetFromPath(r["projectPath"].get<std::string>(), source,
                                                      r["fileName"].get<std::string>(), context));
+               }});
+    // Answers null when the file did not come through a drop on the window (a browser drop, the
+    // page's own chooser); the page then sends the bytes itself.
+    table.add({"find_dropped_file", {{"request", dropped}}, [](const Json& args) {
+                   const Json& r = args["request"];
+                   std::optional<std::int64_t> modified;
+                   if (r.contains("lastModifiedMs") && !r["lastModifiedMs"].is_null()) {
+                       modified = r["lastModifiedMs"].get<std::int64_t>();
+                   }
+                   const auto path = findDroppedFile(r["fileName"].get<std::string>(), r["sizeBytes"].get<std::uint64_t>(), modified);
+                   Json out = Json::object();
+                   out["sourcePath"] = path ? Json(*path) : Json(nullptr);
+                   return out;
+               }});
+    table.add({"take_dropped_files", {}, [](const Json&) {
+                   Json files = Json::array();
+                   for (const DroppedFileEntry& file : takeLatestDrop()) {
+                       files.push_back({{"sourcePath", file.path},
+                                        {"fileName", std::filesystem::path(file.path).filename().string()},
+                                        {"sizeBytes", file.sizeBytes}});
+                   }
+                   return Json{{"files", files}};
                }});
     table.add({"begin_asset_import", {{"request", begin}}, [](const Json& args) {
                    const Json& r = args["request"];

@@ -3,6 +3,7 @@
 #include "shell/asset_scheme.hpp"
 #include "shell/close_request.hpp"
 #include "shell/dialog_plugin.hpp"
+#include "shell/drop_listener.hpp"
 #include "shell/import_scheme.hpp"
 #include "shell/process_plugin.hpp"
 #include "shell/updater_plugin.hpp"
@@ -16,6 +17,7 @@ void installShellExtensions(ShellEnvironment& environment) {
     installCloseRequest(environment);
     installAssetScheme(environment);
     installImportScheme(environment);
+    installDropListener(environment);
 }
 
 }  // namespace orbisk::shell

@@ -1,5 +1,6 @@
 // The Assets workspace: every asset record as a card, filtered by kind, with its usage, and the
 // bulk import of media.
+import { dragCarriesFiles, readDrop } from "../../media-import/mediaImport";
 import { memo, useMemo, useRef, useState } from "react";
 import { Box, FileText, ImageIcon, Music, Package, Trash2, Upload } from "lucide-react";
 import { isVideoPanorama, usedAssetIds, type Asset, type AssetKind } from "../../../../model";
@@ -8,6 +9,7 @@ import { explorerActions } from "../../explorer/actions";
 import { ContextMenuHost, openContextMenu } from "../../explorer/ui/ContextMenu";
 import { EmptyState } from "../../explorer/ui/EmptyState";
 import { useCardPicture } from "../../explorer/thumbnails";
+import { ModelAssetViewer } from "../../model-viewer";
 import { assetActions } from "../actions";
 import { assetUsage, effectiveFilter, kindFilters, MEDIA_ACCEPT, sizeText, usageText, usageTotal, type AssetUsage } from "../operations";
 import "../assets.css";
@@ -31,7 +33,7 @@ export function AssetLibrary() {
       className={`asset-library${dropping ? " drag-over" : ""}`}
       aria-label="Asset library"
       onDragOver={(event) => {
-        if (!Array.from(event.dataTransfer.types).includes("Files")) return;
+        if (!dragCarriesFiles(Array.from(event.dataTransfer.types))) return;
         event.preventDefault();
         setDropping(true);
       }}
@@ -39,11 +41,11 @@ export function AssetLibrary() {
         if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setDropping(false);
       }}
       onDrop={(event) => {
-        const files = Array.from(event.dataTransfer.files);
         setDropping(false);
-        if (files.length === 0) return;
+        const drop = readDrop(event.dataTransfer);
+        if (!dragCarriesFiles(drop.types) && drop.files.length === 0) return;
         event.preventDefault();
-        void assetActions.importFiles(services, files);
+        void assetActions.importDropped(services, drop);
       }}
     >
       <header className="asset-header">
@@ -150,7 +152,9 @@ function Preview({ asset }: { asset: Asset }) {
   const fixed = KIND_PREVIEW[asset.kind];
   return (
     <div className="asset-preview" ref={setElement}>
-      {picture ? (
+      {asset.kind === "object" && source ? (
+        <ModelAssetViewer compact source={source} name={asset.name} className="asset-model-view" />
+      ) : picture ? (
         <img src={picture} alt="" loading="lazy" />
       ) : video ? (
         <video src={source} muted playsInline preload="metadata" aria-hidden="true" />

@@ -1,5 +1,6 @@
 // The project explorer: areas as collapsible groups of scene cards, search, dragging, the
 // overview map. It holds no document state; every change is an explorer action.
+import { dragCarriesFiles, readDrop } from "../../media-import/mediaImport";
 import { useCallback, useDeferredValue, useMemo, useState, type DragEvent } from "react";
 import { ChevronDown, ChevronUp, FolderPlus, Map as MapIcon, PanelLeftClose, Plus, Search, Sparkles, Trash2, Upload } from "lucide-react";
 import { effectiveAreas, type TourProject } from "../../../../model";
@@ -154,20 +155,19 @@ function AreaGroup({ area, scenes, deletable, collapsed, onToggle, dragOver, dro
   const label = area.name;
   const accepts = (event: DragEvent) => {
     const types = Array.from(event.dataTransfer.types);
-    return types.includes(SCENE_DRAG_TYPE) || types.includes("text/plain") || types.includes("Files");
+    return types.includes(SCENE_DRAG_TYPE) || types.includes("text/plain") || dragCarriesFiles(types);
   };
   const onDrop = (event: DragEvent) => {
     event.preventDefault();
     setNativeOver(false);
-    const files = Array.from(event.dataTransfer.files);
-    if (files.length > 0) {
-      void explorerActions.importPanoramaFiles(services, files, area.id);
-      return;
-    }
     const sceneId = event.dataTransfer.getData(SCENE_DRAG_TYPE) || event.dataTransfer.getData("text/plain") || nativeDragScene();
     const project = services.store.getState().project;
     const scene = project.scenes.find((candidate) => candidate.id === sceneId);
-    if (scene && scene.areaId !== area.id) explorerActions.moveScene(services, scene.id, area.id, null);
+    if (scene) {
+      if (scene.areaId !== area.id) explorerActions.moveScene(services, scene.id, area.id, null);
+      return;
+    }
+    void explorerActions.importDroppedPanoramas(services, readDrop(event.dataTransfer), area.id);
   };
   return (
     <section

@@ -14,13 +14,21 @@ export interface SceneInspectorProps {
   sceneId: string | null;
   // Shows another scene in the inspector (the Maps workspace's own selection).
   onPick: (sceneId: string) => void;
+  // Folded to its rail; given by a host that opens it again itself (picking on the site map).
+  folded?: boolean;
+  onFoldedChange?: (folded: boolean) => void;
 }
 
-export function SceneInspector({ sceneId, onPick }: SceneInspectorProps) {
+export function SceneInspector({ sceneId, onPick, folded: foldedByHost, onFoldedChange }: SceneInspectorProps) {
   const services = useServices();
   const { store, storage } = services;
   const project = useEditor((state) => state.project);
-  const [folded, setFolded] = useState(false);
+  const [foldedHere, setFoldedHere] = useState(false);
+  const folded = foldedByHost ?? foldedHere;
+  const setFolded = (next: boolean) => {
+    setFoldedHere(next);
+    onFoldedChange?.(next);
+  };
   const [outOpen, setOutOpen] = useState(() => readFlag(storage, EXPLORER_KEYS.outgoingOpen, true));
   const [inOpen, setInOpen] = useState(() => readFlag(storage, EXPLORER_KEYS.incomingOpen, true));
   const [choice, setChoice] = useState("");

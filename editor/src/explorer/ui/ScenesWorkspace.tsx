@@ -10,7 +10,7 @@ import { explorerActions, PANORAMA_TYPES } from "../actions";
 import { assetSource, thumbnailAsset } from "../queries";
 import { useCardPicture } from "../thumbnails";
 // The workspace grid and the stage keep the looks their folders give them.
-import "../../scenes/scenes.css";
+import "./scenesWorkspace.css";
 import "../../panorama/panorama.css";
 import "../explorer.css";
 import { ContextMenuHost } from "./ContextMenu";
@@ -31,6 +31,8 @@ export function ScenesWorkspace() {
       if (hooks.openPanoramaInput) delete hooks.openPanoramaInput;
     };
   }, [hooks]);
+
+  useOneDrawerWhenNarrow(layout, collapsed);
 
   const className = ["scenes-grid", collapsed.explorer ? "explorer-collapsed" : "", collapsed.properties ? "properties-collapsed" : ""].filter(Boolean).join(" ");
   const style = { "--explorer-width": `${widths.explorer}px`, "--properties-width": `${widths.properties}px` } as CSSProperties;
@@ -77,6 +79,29 @@ export function ScenesWorkspace() {
       <ContextMenuHost />
     </div>
   );
+}
+
+// In a narrow window the open panels lie over the view as drawers, so only one is open at a time:
+// opening one folds the other.
+const NARROW = "(max-width: 720px)";
+type Layout = ReturnType<typeof useServices>["layout"];
+function useOneDrawerWhenNarrow(layout: Layout, collapsed: { explorer: boolean; properties: boolean }) {
+  const previous = useRef(collapsed);
+  const [narrow, setNarrow] = useState(() => typeof matchMedia === "function" && matchMedia(NARROW).matches);
+  useEffect(() => {
+    if (typeof matchMedia !== "function") return;
+    const query = matchMedia(NARROW);
+    const follow = () => setNarrow(query.matches);
+    query.addEventListener("change", follow);
+    return () => query.removeEventListener("change", follow);
+  }, []);
+  useEffect(() => {
+    const before = previous.current;
+    previous.current = collapsed;
+    if (!narrow || collapsed.explorer || collapsed.properties) return;
+    // The one opened last stays open.
+    layout.setCollapsed(before.explorer && !collapsed.explorer ? "properties" : "explorer", true);
+  }, [narrow, collapsed, layout]);
 }
 
 // Until the panorama view takes this place: the active scene's picture and name.

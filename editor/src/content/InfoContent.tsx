@@ -1,0 +1,191 @@
+// The Content (or Sign) tab of an info hotspot or landmark: text, 3D view, picture, link, popup size.
+import { useRef } from "react";
+import { ImagePlus, TriangleAlert, Upload } from "lucide-react";
+import { hotspotShape, type Hotspot, type TourProject } from "../../../model";
+import { assetSource } from "../explorer/queries";
+import { IMAGE_ACCEPT } from "../hotspots/imageUpload";
+import { optionUpdate } from "../hotspots/operations";
+import { useServices } from "../shell/EditorContext";
+import { calloutUpdate, checkLinkAddress, infoUpdate, MESSAGES } from "./operations";
+import { Group, PopupSize, useContentEdit } from "./parts";
+import { RichTextField } from "./RichTextField";
+import { attachModelFile, OBJECT_ACCEPT, uploadPicture } from "./uploads";
+
+export const TEMPLATES: readonly { label: string; text: string }[] = [
+  { label: "Safety", text: "Visitors must follow posted safety instructions before entering this area." },
+  { label: "Equipment", text: "This point highlights key equipment, its purpose, and what visitors should notice." },
+  { label: "Process", text: "This step shows how the workflow moves through this part of the facility." },
+  { label: "Access", text: "Access is limited to authorized personnel. Check in before proceeding." },
+];
+
+export const INFO_PLACEHOLDER = "What should visitors know here?\nUse **bold**, - bullet lists and [links](https://example.com)";
+
+export function InfoContent({ project, hotspot }: { project: TourProject; hotspot: Hotspot }) {
+  const services = useServices();
+  const edit = useContentEdit(hotspot);
+  const modelInput = useRef<HTMLInputElement>(null);
+  const landmark = hotspotShape(hotspot) === "landmark";
+  const objects = project.assets.filter((asset) => asset.kind === "object");
+  const info = (fields: Parameters<typeof infoUpdate>[1], merge?: string) => edit((h) => infoUpdate(h, fields), MESSAGES.info, merge);
+  const link = checkLinkAddress(hotspot.linkUrl);
+  const objectMissing = !!hotspot.objectAssetId && !objects.some((asset) => asset.id === hotspot.objectAssetId);
+  return (
+    <div className="content-editor info-content">
+      {landmark && (
+        <>
+          <label className="hotspot-field">
+            <span>Second line</span>
+            <input
+              aria-label="Landmark second line"
+              maxLength={80}
+              placeholder="e.g. 15 min drive"
+              value={hotspot.callout?.subtitle ?? ""}
+              onChange={(event) => {
+                const result = calloutUpdate(hotspot, { subtitle: event.target.value });
+                edit((h) => calloutUpdate(h, { subtitle: event.target.value }).hotspot, result.message, "callout-subtitle");
+              }}
+            />
+          </label>
+          <div className="content-heading">
+            <h3>When clicked</h3>
+            <p className="prop-hint">optional - leave empty for a sign with no action</p>
+          </div>
+        </>
+      )}
+      <Group title="Text">
+        <RichTextField
+          id={`description-${hotspot.id}`}
+          value={hotspot.description ?? ""}
+          placeholder={INFO_PLACEHOLDER}
+          onType={(text) => info({ description: text }, "description")}
+          onFormat={(text) => info({ description: text })}
+        />
+      </Group>
+      <div className="content-row">
+        <label className="hotspot-field grow">
+          <span>Optional 3D view</span>
+          <select value={objectMissing ? "__missing" : (hotspot.objectAssetId ?? "")} onChange={(event) => info({ objectAssetId: event.target.value || undefined })}>
+            <option value="">No 3D view</option>
+            {objectMissing && (
+              <option value="__missing" disabled>
+                3D model unavailable
+              </option>
+            )}
+            {objects.map((asset) => (
+              <option key={asset.id} value={asset.id}>
+                {asset.name}
+              </option>
+            ))}
+          </select>
+        </label>
+        <button type="button" className="button small" onClick={() => modelInput.current?.click()}>
+          <Upload size={14} aria-hidden="true" />
+          Upload 3D model
+        </button>
+        <input
+          ref={modelInput}
+          type="file"
+          accept={OBJECT_ACCEPT}
+          className="visually-hidden"
+          tabIndex={-1}
+          aria-hidden="true"
+          data-input="attach-model"
+          onChange={(event) => {
+            const file = event.currentTarget.files?.[0];
+            event.currentTarget.value = "";
+            if (file) void attachModelFile(services, hotspot.id, file);
+          }}
+        />
+      </div>
+      <div className="template-row" role="group" aria-label="Description templates">
+        {TEMPLATES.map((template) => (
+          <button key={template.label} type="button" className="button small" title={template.text} onClick={() => info({ description: template.text })}>
+            {template.label}
+          </button>
+        ))}
+      </div>
+      <Group title="Picture" note="optional - shown above the text">
+        <PictureField project={project} hotspot={hotspot} />
+      </Group>
+      <Group title="Website link" note="optional">
+        <label className="hotspot-field">
+          <span>Address</span>
+          <input
+            type="text"
+            inputMode="url"
+            placeholder="example.com"
+            value={hotspot.linkUrl ?? ""}
+            aria-describedby={link.state !== "empty" ? `link-check-${hotspot.id}` : undefined}
+            onChange={(event) => info({ linkUrl: event.target.value }, "link-url")}
+          />
+        </label>
+        {link.state === "invalid" && (
+          <p className="content-warning" id={`link-check-${hotspot.id}`} role="status">
+            <TriangleAlert size={14} aria-hidden="true" />
+            Use a web address (example.com), an email (mailto:...) or a phone number (tel:...)
+          </p>
+        )}
+        {link.state === "ok" && link.hint && (
+          <p className="prop-hint" id={`link-check-${hotspot.id}`}>
+            {link.hint}
+          </p>
+        )}
+        <label className="hotspot-field">
+          <span>Button text</span>
+          <input type="text" value={hotspot.linkLabel ?? ""} onChange={(event) => info({ linkLabel: event.target.value }, "link-label")} />
+        </label>
+        <label className="check-row">
+          <input type="checkbox" checked={!!hotspot.linkOpensDirectly} onChange={(event) => info({ linkOpensDirectly: event.target.checked })} />
+          Open the website straight away when visitors click (no popup)
+        </label>
+      </Group>
+      {!hotspot.linkOpensDirectly && <PopupSize value={hotspot.popupSize} onChoose={(size) => edit((h) => optionUpdate(h, { popupSize: size }), MESSAGES.options)} />}
+    </div>
+  );
+}
+
+function PictureField({ project, hotspot }: { project: TourProject; hotspot: Hotspot }) {
+  const services = useServices();
+  const edit = useContentEdit(hotspot);
+  const input = useRef<HTMLInputElement>(null);
+  const images = project.assets.filter((asset) => asset.kind === "image");
+  const chosen = images.find((asset) => asset.id === hotspot.imageAssetId);
+  const source = chosen ? assetSource(chosen) : undefined;
+  return (
+    <div className="picture-field">
+      <span className="picture-thumb" aria-hidden="true">
+        {source ? <img src={source} alt="" /> : <ImagePlus size={18} />}
+      </span>
+      <select
+        aria-label="Picture"
+        value={chosen ? chosen.id : ""}
+        onChange={(event) => edit((h) => optionUpdate(h, { imageAssetId: event.target.value || undefined }), MESSAGES.options)}
+      >
+        <option value="">No picture</option>
+        {images.map((asset) => (
+          <option key={asset.id} value={asset.id}>
+            {asset.name}
+          </option>
+        ))}
+      </select>
+      <button type="button" className="button small" onClick={() => input.current?.click()}>
+        <Upload size={14} aria-hidden="true" />
+        Upload
+      </button>
+      <input
+        ref={input}
+        type="file"
+        accept={IMAGE_ACCEPT}
+        className="visually-hidden"
+        tabIndex={-1}
+        aria-hidden="true"
+        data-input="popup-picture"
+        onChange={(event) => {
+          const file = event.currentTarget.files?.[0];
+          event.currentTarget.value = "";
+          if (file) void uploadPicture(services, hotspot.id, "picture", file);
+        }}
+      />
+    </div>
+  );
+}
