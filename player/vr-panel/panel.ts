@@ -78,6 +78,8 @@ type Loaded = ModelLoad | FlatLoad;
 
 interface Frame {
   mesh: PlaneMesh;
+  /** Flat content lies over the backdrop: its controls are a plane of their own in front of it. */
+  controls: PlaneMesh | null;
   width: number;
   height: number;
   accent: string;
@@ -230,14 +232,21 @@ export function createVrWorldPanel(deps: VrPanelDeps) {
     const key = frameKey();
     if (key === frame.drawn) return;
     frame.drawn = key;
-    const made = buildVrModelBackdropTexture({
-      width: frame.width, height: frame.height, fullscreen, accent: frame.accent, hasExplode: frame.hasExplode, exploded, pager: frame.pager,
-    });
-    const old = frame.mesh.material.map;
-    frame.mesh.material.map = made.picture ? canvasTexture(THREE, made.picture.canvas) : null;
-    frame.mesh.material.needsUpdate = true;
-    old?.dispose();
-    setRegions(frame.mesh, made.regions);
+    const options = { width: frame.width, height: frame.height, fullscreen, accent: frame.accent, hasExplode: frame.hasExplode, exploded, pager: frame.pager };
+    const paint = (mesh: PlaneMesh, layer: "all" | "backdrop" | "controls") => {
+      const made = buildVrModelBackdropTexture({ ...options, layer });
+      const old = mesh.material.map;
+      mesh.material.map = made.picture ? canvasTexture(THREE, made.picture.canvas) : null;
+      mesh.material.needsUpdate = true;
+      old?.dispose();
+      return made.regions;
+    };
+    if (frame.controls) {
+      paint(frame.mesh, "backdrop");
+      setRegions(frame.controls, paint(frame.controls, "controls"));
+    } else {
+      setRegions(frame.mesh, paint(frame.mesh, "all"));
+    }
     deps.requestRender();
   }
 
@@ -283,7 +292,10 @@ export function createVrWorldPanel(deps: VrPanelDeps) {
     removeLoading();
     disposeDeep(card);
     card = null;
-    if (frame) disposeDeep(frame.mesh);
+    if (frame) {
+      disposeDeep(frame.mesh);
+      disposeDeep(frame.controls);
+    }
     frame = null;
     disposeDeep(content);
     content = null;
@@ -403,8 +415,15 @@ export function createVrWorldPanel(deps: VrPanelDeps) {
     mesh.renderOrder = VR_RENDER_ORDER.worldPanel;
     mesh.position.set(0, layout.frameY, VR_PANEL.depth);
     group.add(mesh);
+    let controls: PlaneMesh | null = null;
+    if (kind !== "model") {
+      controls = new THREE.Mesh(new THREE.PlaneGeometry(layout.frameWidth, layout.frameHeight), overlayMaterial(THREE, { doubleSided: true })) as PlaneMesh;
+      controls.renderOrder = CONTENT_ORDER + 0.1;
+      controls.position.set(0, layout.frameY, layout.contentZ + 0.005);
+      group.add(controls);
+    }
     frame = {
-      mesh, width: layout.frameWidth, height: layout.frameHeight, accent, hasExplode: kind === "model" && parts.length >= 2, pager,
+      mesh, controls, width: layout.frameWidth, height: layout.frameHeight, accent, hasExplode: kind === "model" && parts.length >= 2, pager,
       dockedY: layout.frameY, contentOffsetY, contentDockedY: layout.contentY, drawn: "",
     };
     drawFrame();
@@ -489,9 +508,12 @@ export function createVrWorldPanel(deps: VrPanelDeps) {
     fullscreen = on;
     zoom = on ? VR_PANEL.fullscreenZoom : 1;
     applyContentScale();
-    frame.mesh.scale.setScalar(on ? zoom : 1);
-    // Grown from its docked place below the card, the frame's top would leave the view: centre it.
-    frame.mesh.position.y = on ? 0 : frame.dockedY;
+    for (const piece of [frame.mesh, frame.controls]) {
+      if (!piece) continue;
+      piece.scale.setScalar(on ? zoom : 1);
+      // Grown from its docked place below the card, the frame's top would leave the view: centre it.
+      piece.position.y = on ? 0 : frame.dockedY;
+    }
     content.position.y = on ? frame.contentOffsetY * zoom : frame.contentDockedY;
     if (card) card.visible = !on;
     deps.setFullscreenLook(on);
@@ -597,7 +619,7 @@ export function createVrWorldPanel(deps: VrPanelDeps) {
     if (!isOpen()) return [];
     const list: Object3D[] = [];
     // A hidden card (full screen) catches nothing: its close region is not there to be hit.
-    for (const piece of [card, frame?.mesh ?? null, content]) if (piece && isShownInTree(piece)) list.push(piece);
+    for (const piece of [card, frame?.controls ?? null, frame?.mesh ?? null, content]) if (piece && isShownInTree(piece)) list.push(piece);
     return list;
   }
 
@@ -606,7 +628,7 @@ export function createVrWorldPanel(deps: VrPanelDeps) {
     if (!hit || !isShownInTree(hit.object)) return null;
     const found = regionOfHit(hit);
     if (!found) return null;
-    if (found.owner !== card && found.owner !== frame?.mesh) return null;
+    if (found.owner !== card && found.owner !== frame?.mesh && found.owner !== frame?.controls) return null;
     return found.region;
   }
 

@@ -156,6 +156,11 @@ export interface FrameOptions {
   hasExplode: boolean;
   exploded: boolean;
   pager: string | null;
+  /**
+   * What to draw: everything (a model's frame), or the backdrop and the controls apart, for flat
+   * content that lies over the backdrop and under its controls.
+   */
+  layer?: "all" | "backdrop" | "controls";
 }
 
 export function buildVrModelBackdropTexture(options: FrameOptions): VrPicture {
@@ -195,10 +200,11 @@ export function buildVrModelBackdropTexture(options: FrameOptions): VrPicture {
   const picture = createVrCanvas(width, height, 1);
   if (picture) {
     const { ctx } = picture;
+    const layer = options.layer ?? "all";
     const corner = options.fullscreen ? 0 : 0.09 * Math.min(width, height);
     const shape = { tl: 0, tr: 0, br: corner, bl: corner };
-    drawRoundRect(ctx, 0, 0, width, height, shape, { fill: options.fullscreen ? "#000000" : "rgba(13,19,26,0.92)" });
-    if (!options.fullscreen) {
+    if (layer !== "controls") drawRoundRect(ctx, 0, 0, width, height, shape, { fill: options.fullscreen ? "#000000" : "rgba(13,19,26,0.92)" });
+    if (!options.fullscreen && layer !== "controls") {
       ctx.save();
       roundRectPath(ctx, 0, 0, width, height, shape);
       ctx.clip();
@@ -209,7 +215,7 @@ export function buildVrModelBackdropTexture(options: FrameOptions): VrPicture {
       ctx.restore();
     }
     const ink = "#172026";
-    for (const button of buttons) {
+    if (layer !== "backdrop") for (const button of buttons) {
       drawRoundRect(ctx, button.x, button.y, B, B, 0.28 * B, { fill: "rgba(255,255,255,0.92)" });
       const cx = button.x + B / 2;
       const cy = button.y + B / 2;
@@ -240,14 +246,14 @@ export function buildVrModelBackdropTexture(options: FrameOptions): VrPicture {
         ctx.stroke();
       }
     }
-    if (options.pager !== null && !options.hasExplode) {
+    if (options.pager !== null && !options.hasExplode && layer !== "backdrop") {
       ctx.font = labelFont;
       ctx.fillStyle = "#ffffff";
       ctx.textAlign = "left";
       ctx.textBaseline = "middle";
       ctx.fillText(options.pager, labelX, top + B / 2);
     }
-    for (const [y, glyph] of [[zoomInY, "+"], [zoomOutY, "\u2212"]] as const) {
+    if (layer !== "backdrop") for (const [y, glyph] of [[zoomInY, "+"], [zoomOutY, "\u2212"]] as const) {
       drawRoundRect(ctx, width - P - B, y, B, B, 0.28 * B, { fill: "rgba(255,255,255,0.14)", stroke: "rgba(255,255,255,0.32)", lineWidth: 3.6 });
       ctx.font = vrFont(900, 1.15 * L, VR_FONT_SHORT);
       ctx.fillStyle = "#ffffff";
