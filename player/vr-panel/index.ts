@@ -35,8 +35,11 @@ declare module "../core/services" {
 
 const DEFAULT_ACCENT = "#f59e0b";
 
-interface PdfDocumentLike extends VrPdfDocument {
-  getPage(n: number): Promise<unknown>;
+type PdfProxy = Parameters<typeof renderPdfPageToCanvas>[0];
+
+/** An open pdf.js document; closing it ends its loading task, which frees the document and its worker side. */
+interface OpenPdf extends VrPdfDocument {
+  proxy: PdfProxy;
 }
 
 function pageLoaders(core: PlayerCore): VrPanelLoaders {
@@ -57,14 +60,17 @@ function pageLoaders(core: PlayerCore): VrPanelLoaders {
       const pdfjs = await core.services.panel.getPdfjs?.();
       const source = buildPdfSource(address);
       if (!pdfjs || !source) return null;
+      const task = pdfjs.getDocument(source);
       try {
-        return (await pdfjs.getDocument(source).promise) as unknown as PdfDocumentLike;
+        const proxy = await task.promise;
+        const opened: OpenPdf = { proxy, numPages: proxy.numPages, destroy: () => task.destroy() };
+        return opened;
       } catch {
+        void task.destroy().catch(() => undefined);
         return null;
       }
     },
-    renderPage: (document, pageNumber, width) =>
-      renderPdfPageToCanvas(document as unknown as Parameters<typeof renderPdfPageToCanvas>[0], pageNumber, width),
+    renderPage: (document, pageNumber, width) => renderPdfPageToCanvas((document as OpenPdf).proxy, pageNumber, width),
   };
 }
 

@@ -535,6 +535,22 @@ describe("the site map in the scene", () => {
     expect(h.map.isOpen()).toBe(false);
   });
 
+  it("in a headset puts the outline over the card a controller points at", async () => {
+    const h = mapHarness(scenes(3));
+    await h.map.showVrMap();
+    const { mesh, outline } = h.map.inspect();
+    const pointer: VrPointer = { kind: "controller", index: 0, source: null, raycaster: new THREE.Raycaster() };
+    h.map.provider.pointed!(hitRegion(h.camera, mesh!, "scene:s2", h.map.pickVrMapTargets()), pointer);
+    h.map.updateVrMapHover();
+    expect(outline!.visible).toBe(true);
+    const { width, height } = mesh!.geometry.parameters;
+    expect(outline!.position.x).toBeCloseTo(((60 + 432 + 200) / vrMapWidth(3) - 0.5) * width, 6);
+    expect(outline!.position.y).toBeCloseTo((0.5 - (188 + 152) / (height * VR_MAP_PX_PER_METER)) * height, 6);
+    h.map.provider.pointed!(null, pointer);
+    h.map.updateVrMapHover();
+    expect(outline!.visible).toBe(false);
+  });
+
   it("closes on a select beside it in desktop stereo as in a headset, and drops a stale page", async () => {
     for (const stereo of [true, false]) {
       const h = mapHarness(scenes(3), [], stereo);
