@@ -97,13 +97,13 @@ afterAll(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-async function open(): Promise<{ page: Page; errors: string[] }> {
+async function open(headset = true): Promise<{ page: Page; errors: string[] }> {
   const context = await browser.newContext({ viewport: { width: 1281, height: 720 } });
   const page = await context.newPage();
   const errors: string[] = [];
   page.on("pageerror", (error) => errors.push(error.message));
-  await page.addInitScript({ content: iwerSource });
-  await page.addInitScript(() => {
+  if (headset) await page.addInitScript({ content: iwerSource });
+  if (headset) await page.addInitScript(() => {
     const IWER = (window as any).IWER;
     const device = new IWER.XRDevice(IWER.metaQuest3, { stereoEnabled: true });
     device.installRuntime({ forceInstall: true });
@@ -291,4 +291,49 @@ describe("VR world panel and site map on an emulated headset", () => {
     expect(errors).toEqual([]);
     await page.context().close();
   }, 180_000);
+});
+
+describe("VR world panel in desktop stereo", () => {
+  it("goes full screen, where the hidden card's close catches nothing and the frame's own close does", async () => {
+    const { page, errors } = await open(false);
+    await page.click("#enterVr");
+    await waitFor(page, () => document.getElementById("tour")?.classList.contains("vr-active") === true);
+    await waitFor(page, () => document.fullscreenElement !== null);
+    await page.evaluate(() => (window as any).__vrSyncViewHooks.setView({ yaw: 40, pitch: 0 }));
+    await frames(page, 5);
+    const rect = await page.evaluate(() => {
+      const box = document.getElementById("stage")!.getBoundingClientRect();
+      return { left: box.left, top: box.top, width: box.width, height: box.height, fov: (window as any).__vrSyncViewHooks.getView().fov };
+    });
+    const eye = Math.floor(Math.floor(rect.width) / 2);
+    // The reticle's hotspot: a click anywhere in the left half chooses what it aims at.
+    await page.mouse.click(rect.left + eye / 2, rect.top + rect.height / 2);
+    await waitFor(page, () => Boolean((window as any).__vrSyncVrPanelHooks.getState()), 60_000);
+    const camera = new THREE.PerspectiveCamera(rect.fov, eye / Math.floor(rect.height), 0.05, 100);
+    camera.updateMatrixWorld();
+    const clickAt = async (local: [number, number, number]) => {
+      const ndc = new THREE.Vector3(...local).project(camera);
+      await page.mouse.click(rect.left + ((ndc.x + 1) / 2) * eye, rect.top + ((1 - ndc.y) / 2) * Math.floor(rect.height));
+      await frames(page, 3);
+    };
+    const controlsZ = VR_PANEL.depth + 0.06 + 0.005;
+    // A 200 x 260 page fills the box's height: a frame 0.9 high, 810 pixels.
+    const frameHeight = 0.78 + VR_PANEL.margin;
+    await clickAt(frameButton(VR_PANEL.cardWidth * 900 - P - B / 2, 0.85 * P + B / 2, controlsZ));
+    expect(await panelState(page)).toMatchObject({ fullscreen: true, zoom: 1.6 });
+    await frames(page, 5);
+    await page.screenshot({ path: join(SHOTS, "vr-panel-stereo-fullscreen.png") });
+    await clickAt(closeOfCard);
+    expect(await panelState(page)).toMatchObject({ fullscreen: true });
+    const zoom = 1.6;
+    const closeLocal: [number, number, number] = [
+      (-VR_PANEL.cardWidth / 2 + (P + B / 2) / 900) * zoom,
+      (frameHeight / 2 - (Math.round(frameHeight * 900) - P - B / 2) / 900) * zoom,
+      controlsZ - VR_PANEL.distance,
+    ];
+    await clickAt(closeLocal);
+    expect(await panelState(page)).toBeNull();
+    expect(errors).toEqual([]);
+    await page.context().close();
+  }, 120_000);
 });

@@ -708,7 +708,12 @@ export function createVrMap(deps: VrMapDeps) {
       pointedHit = null;
       return false;
     }
-    if (radar) radar.rotation.z = (-radarAngle(radarHeading, deps.headYaw()) * Math.PI) / 180;
+    let changed = false;
+    if (radar) {
+      const turn = (-radarAngle(radarHeading, deps.headYaw()) * Math.PI) / 180;
+      changed = turn !== radar.rotation.z;
+      radar.rotation.z = turn;
+    }
     let hit: ThreeModule.Intersection | null = pointedHit;
     if (deps.isStereo()) {
       const camera = deps.camera();
@@ -722,6 +727,8 @@ export function createVrMap(deps: VrMapDeps) {
       const region = resolveVrMapHit(hit);
       const regions = (mesh.userData.vrRegions ?? []) as VrRegion[];
       const box = region?.startsWith("scene:") ? regions.find((entry) => entry.name === region) : undefined;
+      const wasShown = outline.visible;
+      const before = outline.position.clone();
       if (box) {
         const { width, height } = mesh.geometry.parameters;
         outline.position.set(((box.x0 + box.x1) / 2 - 0.5) * width, (0.5 - (box.y0 + box.y1) / 2) * height, 0.003);
@@ -729,8 +736,9 @@ export function createVrMap(deps: VrMapDeps) {
       } else {
         outline.visible = false;
       }
+      changed ||= wasShown !== outline.visible || !before.equals(outline.position);
     }
-    return true;
+    return changed;
   }
 
   const provider: VrRayTargetProvider = {

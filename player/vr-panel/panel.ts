@@ -125,6 +125,15 @@ export function disposeDeep(root: Object3D | null | undefined): void {
   });
 }
 
+/** Closes a pdf.js document; a failure to close leaves nothing else undone. */
+function closeDocument(document: VrPdfDocument): void {
+  try {
+    void Promise.resolve(document.destroy()).catch(() => undefined);
+  } catch {
+    // Already closed.
+  }
+}
+
 function pictureTexture(THREE: Three, source: VrPictureSource): ThreeModule.Texture {
   if (typeof HTMLCanvasElement !== "undefined" && source instanceof HTMLCanvasElement) return canvasTexture(THREE, source);
   const texture = new THREE.Texture(source as unknown as HTMLImageElement);
@@ -283,7 +292,7 @@ export function createVrWorldPanel(deps: VrPanelDeps) {
     if (loaded.kind === "model") disposeDeep(loaded.holder);
     else {
       disposeDeep(loaded.plane);
-      if (loaded.document) void Promise.resolve(loaded.document.destroy()).catch(() => undefined);
+      if (loaded.document) closeDocument(loaded.document);
     }
   }
 
@@ -302,7 +311,7 @@ export function createVrWorldPanel(deps: VrPanelDeps) {
     kind = null;
     renderNumber += 1;
     galleryNumber += 1;
-    if (pdf) void Promise.resolve(pdf.destroy()).catch(() => undefined);
+    if (pdf) closeDocument(pdf);
     pdf = null;
     page = 0;
     pageCount = 0;
@@ -369,7 +378,7 @@ export function createVrWorldPanel(deps: VrPanelDeps) {
       const first = await deps.loaders.renderPage(document, 1, 1400);
       return { kind: "document", plane: flatPlane(first), document, pageCount: Math.max(1, document.numPages | 0) };
     } catch {
-      void Promise.resolve(document.destroy()).catch(() => undefined);
+      closeDocument(document);
       return null;
     }
   }
@@ -800,18 +809,37 @@ export function createVrWorldPanel(deps: VrPanelDeps) {
 
   function updateVrWorldPanel(at: number): boolean {
     if (!group || !group.visible) return false;
-    if (deps.isStereo()) positionVrPanelAtCamera();
-    redrawLoading(at);
+    let changed = false;
+    if (deps.isStereo()) {
+      // The fixed reticle aims only at the centre of the view: the panel keeps in front of it.
+      const x = group.position.x, y = group.position.y, z = group.position.z;
+      const q = group.quaternion.clone();
+      positionVrPanelAtCamera();
+      changed = x !== group.position.x || y !== group.position.y || z !== group.position.z || !q.equals(group.quaternion);
+    }
+    if (loading) {
+      redrawLoading(at);
+      changed = true;
+    }
     if (kind === "model" && content) {
-      updateVrModelControllerRotate();
-      if (!mouseDrag && !grab && !interacted && hotspot?.autoRotate !== false) content.rotation.y += AUTO_TURN;
+      if (grab) {
+        updateVrModelControllerRotate();
+        changed = true;
+      }
+      if (!mouseDrag && !grab && !interacted && hotspot?.autoRotate !== false) {
+        content.rotation.y += AUTO_TURN;
+        changed = true;
+      }
       for (const part of parts) {
         const goal = exploded ? { x: part.base.x + part.offset.x, y: part.base.y + part.offset.y, z: part.base.z + part.offset.z } : part.base;
         const p = part.object.position;
-        p.set(p.x + (goal.x - p.x) * 0.12, p.y + (goal.y - p.y) * 0.12, p.z + (goal.z - p.z) * 0.12);
+        const dx = goal.x - p.x, dy = goal.y - p.y, dz = goal.z - p.z;
+        if (Math.abs(dx) + Math.abs(dy) + Math.abs(dz) < 1e-6) continue;
+        p.set(p.x + dx * 0.12, p.y + dy * 0.12, p.z + dz * 0.12);
+        changed = true;
       }
     }
-    return true;
+    return changed;
   }
 
   // ---- sync hooks -----------------------------------------------------------------------------
