@@ -392,6 +392,33 @@ describe("the world panel", () => {
     expect(clampZoom(99)).toBe(3);
   });
 
+  it("turns the model by a mouse drag in desktop stereo, and zooms by the wheel", async () => {
+    const h = harness(true);
+    const opening = h.panel.showVrWorldPanel(hotspot({ type: "object", assetId: "a-model" }));
+    h.loads.model[0].resolve(layeredModel(3));
+    await opening;
+    h.panel.updateVrWorldPanel(0);
+    const { content } = h.panel.inspect();
+    h.scene.updateMatrixWorld(true);
+    const centre = content!.getWorldPosition(new THREE.Vector3()).project(h.camera);
+    const turned = content!.rotation.y;
+    // The harness maps a click straight to the eye's −1..1 coordinates.
+    h.panel.handleStereoPointerDown({ clientX: centre.x, clientY: centre.y } as PointerEvent);
+    h.panel.handleStereoPointerMove({ clientX: centre.x + 50, clientY: centre.y + 500 } as PointerEvent);
+    expect(content!.rotation.y).toBeCloseTo(turned + 0.5, 9);
+    expect(content!.rotation.x).toBe(1.2);
+    h.panel.handleStereoPointerUp();
+    // Interaction stops the idle turn.
+    h.panel.updateVrWorldPanel(16);
+    expect(content!.rotation.y).toBeCloseTo(turned + 0.5, 9);
+    expect(h.panel.handleStereoWheel({ deltaY: -100 } as WheelEvent)).toBe(true);
+    expect(h.panel.inspect().zoom).toBeCloseTo(1.12, 9);
+    // A press beside the model starts no drag.
+    h.panel.handleStereoPointerDown({ clientX: 0.99, clientY: -0.99 } as PointerEvent);
+    h.panel.handleStereoPointerMove({ clientX: 2, clientY: 0 } as PointerEvent);
+    expect(content!.rotation.y).toBeCloseTo(turned + 0.5, 9);
+  });
+
   it("turns the model with a controller grab, twisting like a held object", async () => {
     const h = harness();
     const opening = h.panel.showVrWorldPanel(hotspot({ type: "object", assetId: "a-model", autoRotate: false } as Partial<Hotspot>));
