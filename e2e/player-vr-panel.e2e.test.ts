@@ -59,12 +59,14 @@ beforeAll(async () => {
   writePanorama(src("a.jpg"), 2048, 1024, PALETTE_A);
   writePanorama(src("b.jpg"), 2048, 1024, PALETTE_B);
   writeFileSync(src("manual.pdf"), threePagePdf());
+  writePanorama(src("plan.jpg"), 800, 500, PALETTE_B);
   project = createSampleProject();
   project.name = "VR panel check";
   const model = project.assets.find((asset) => asset.kind === "object")!;
   const assets: Asset[] = [
     { id: "asset-panorama-a", name: "a.jpg", kind: "panorama", relativePath: "assets/a.jpg", mimeType: "image/jpeg", filePath: src("a.jpg") },
     { id: "asset-panorama-b", name: "b.jpg", kind: "panorama", relativePath: "assets/b.jpg", mimeType: "image/jpeg", filePath: src("b.jpg") },
+    { id: "asset-plan", name: "plan.jpg", kind: "image", relativePath: "assets/plan.jpg", mimeType: "image/jpeg", filePath: src("plan.jpg") },
     { id: "asset-manual", name: "manual.pdf", kind: "document", relativePath: "assets/manual.pdf", mimeType: "application/pdf", filePath: src("manual.pdf") },
   ];
   project.assets = [...assets, model];
@@ -82,6 +84,10 @@ beforeAll(async () => {
   plant.initialView = { yaw: 0, pitch: 0, fov: 75 };
   plant.hotspots = [];
   project.settings = { ...project.settings, startSceneId: lobby.id };
+  // The lobby is pinned on a floor plan: the site map opens there, with its compass, pin and radar.
+  project.floorplans = [
+    { id: "plan-1", name: "Ground floor", assetId: "asset-plan", north: 20, pinStyle: "number", markers: [{ id: "m-1", label: "", sceneId: lobby.id, x: 0.3, y: 0.55, heading: 45 }] },
+  ];
   delete project.guidedTour;
   project.welcomePage = { ...project.welcomePage, enabled: false };
   for (const a of assets) copyFileSync(a.filePath!, join(out, "assets", packageFileName(a)));
@@ -273,17 +279,31 @@ describe("VR world panel and site map on an emulated headset", () => {
     await frames(page, 30);
     await pressTrigger(page);
     const pages = vrMapPages({
-      scenes: project.scenes, areas: effectiveAreas(project), areaOf: (scene) => sceneAreaId(project, scene), floorplans: [], imageOf: () => "",
+      scenes: project.scenes, areas: effectiveAreas(project), areaOf: (scene) => sceneAreaId(project, scene),
+      floorplans: project.floorplans, imageOf: (id) => (id === "asset-plan" ? "plan.jpg" : ""),
     });
+    expect(pages.groups.map((group) => group.kind)).toEqual(["floor", "area"]);
+    // Opened on the floor page: the lobby is pinned there. Its tab strip leads to the area's page.
+    await frames(page, 30);
+    await page.screenshot({ path: join(SHOTS, "vr-site-map-floor.png") });
+    const floor = vrMapGeometry(pages, 0, 500 / 800);
+    const tabWidth = Math.max(160, (floor.width - 2 * MAP.inset - 20 - 16) / 2);
+    const tabX = MAP.inset + tabWidth + 20 + 16 + tabWidth / 2;
+    const toMap = (px: number, py: number, geometry: { width: number; height: number }): [number, number, number] => {
+      const w = geometry.width / VR_MAP_PX_PER_METER;
+      const h = geometry.height / VR_MAP_PX_PER_METER;
+      return [(px / geometry.width - 0.5) * w, (0.5 - py / geometry.height) * h, -MAP.distance];
+    };
+    await aimController(page, toMap(tabX, 176 + 40, floor));
+    await pressTrigger(page);
+    await frames(page, 10);
     const index = pages.pages.findIndex((entry) => entry.scenes.some((scene) => scene.name === "Plant floor"));
-    expect(index).toBe(0);
-    const geometry = vrMapGeometry(pages, 0, 1);
-    const slot = pages.pages[0].scenes.findIndex((scene) => scene.name === "Plant floor");
+    expect(index).toBe(1);
+    const geometry = vrMapGeometry(pages, index, 1);
+    const slot = pages.pages[index].scenes.findIndex((scene) => scene.name === "Plant floor");
     const px = MAP.inset + (slot % pages.columns) * (MAP.cardWidth + MAP.gap) + MAP.cardWidth / 2;
     const py = geometry.contentStart + Math.floor(slot / pages.columns) * (MAP.cardHeight + MAP.gap) + MAP.cardHeight / 2;
-    const w = geometry.width / VR_MAP_PX_PER_METER;
-    const h = geometry.height / VR_MAP_PX_PER_METER;
-    await aimController(page, [(px / geometry.width - 0.5) * w, (0.5 - py / geometry.height) * h, -MAP.distance]);
+    await aimController(page, toMap(px, py, geometry));
     await frames(page, 30);
     await page.screenshot({ path: join(SHOTS, "vr-site-map.png") });
     await pressTrigger(page);
