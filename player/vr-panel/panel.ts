@@ -762,7 +762,9 @@ export function createVrWorldPanel(deps: VrPanelDeps) {
       return;
     }
     tip.textContent = name;
-    const rect = deps.stageRect();
+    // Placed in its own container's frame (the overlay over the stage).
+    const holder = tip.offsetParent as HTMLElement | null;
+    const rect = holder ? holder.getBoundingClientRect() : deps.stageRect();
     tip.style.left = `${event.clientX - (rect?.left ?? 0) + 14}px`;
     tip.style.top = `${event.clientY - (rect?.top ?? 0) + 14}px`;
     tip.hidden = false;
