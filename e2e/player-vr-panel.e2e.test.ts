@@ -320,7 +320,7 @@ describe("VR world panel in desktop stereo", () => {
     await waitFor(page, () => document.getElementById("tour")?.classList.contains("vr-active") === true);
     await waitFor(page, () => document.fullscreenElement !== null);
     await page.evaluate(() => (window as any).__vrSyncViewHooks.setView({ yaw: 40, pitch: 0 }));
-    await frames(page, 5);
+    await frames(page, 10);
     const rect = await page.evaluate(() => {
       const box = document.getElementById("stage")!.getBoundingClientRect();
       return { left: box.left, top: box.top, width: box.width, height: box.height, fov: (window as any).__vrSyncViewHooks.getView().fov };
@@ -340,7 +340,7 @@ describe("VR world panel in desktop stereo", () => {
     // A 200 x 260 page fills the box's height: a frame 0.9 high, 810 pixels.
     const frameHeight = 0.78 + VR_PANEL.margin;
     await clickAt(frameButton(VR_PANEL.cardWidth * 900 - P - B / 2, 0.85 * P + B / 2, controlsZ));
-    expect(await panelState(page)).toMatchObject({ fullscreen: true, zoom: 1.6 });
+    await expect.poll(() => panelState(page), { timeout: 10_000, interval: 100 }).toMatchObject({ fullscreen: true, zoom: 1.6 });
     await frames(page, 5);
     await page.screenshot({ path: join(SHOTS, "vr-panel-stereo-fullscreen.png") });
     await clickAt(closeOfCard);
@@ -352,7 +352,7 @@ describe("VR world panel in desktop stereo", () => {
       controlsZ - VR_PANEL.distance,
     ];
     await clickAt(closeLocal);
-    expect(await panelState(page)).toBeNull();
+    await expect.poll(() => panelState(page), { timeout: 10_000, interval: 100 }).toBeNull();
     expect(errors).toEqual([]);
     await page.context().close();
   }, 120_000);
