@@ -9,6 +9,7 @@ import * as plugins from "./plugins";
 import * as sceneLinks from "./sceneLinks";
 import * as training from "./training";
 import * as vr from "./vr";
+import * as vrPanel from "./vr-panel";
 import * as welcome from "./welcome";
 
-export const units: readonly PlayerUnit[] = [hotspots, panels, chrome, guided, training, vr, plugins, sceneLinks, welcome];
+export const units: readonly PlayerUnit[] = [hotspots, panels, chrome, guided, training, vr, vrPanel, plugins, sceneLinks, welcome];
