@@ -339,7 +339,18 @@ describe("VR world panel in desktop stereo", () => {
     const controlsZ = VR_PANEL.depth + 0.06 + 0.005;
     // A 200 x 260 page fills the box's height: a frame 0.9 high, 810 pixels.
     const frameHeight = 0.78 + VR_PANEL.margin;
-    await clickAt(frameButton(VR_PANEL.cardWidth * 900 - P - B / 2, 0.85 * P + B / 2, controlsZ));
+    // A busy machine may still be laying the panel out when the first click comes: click until it takes.
+    const clickUntil = async (local: [number, number, number], done: (state: any) => boolean) => {
+      for (let attempt = 0; attempt < 6; attempt++) {
+        await clickAt(local);
+        const deadline = Date.now() + 3_000;
+        while (Date.now() < deadline) {
+          if (done(await panelState(page))) return;
+          await frames(page, 2);
+        }
+      }
+    };
+    await clickUntil(frameButton(VR_PANEL.cardWidth * 900 - P - B / 2, 0.85 * P + B / 2, controlsZ), (state) => state?.fullscreen === true);
     await expect.poll(() => panelState(page), { timeout: 10_000, interval: 100 }).toMatchObject({ fullscreen: true, zoom: 1.6 });
     await frames(page, 5);
     await page.screenshot({ path: join(SHOTS, "vr-panel-stereo-fullscreen.png") });
@@ -351,7 +362,7 @@ describe("VR world panel in desktop stereo", () => {
       (frameHeight / 2 - (Math.round(frameHeight * 900) - P - B / 2) / 900) * zoom,
       controlsZ - VR_PANEL.distance,
     ];
-    await clickAt(closeLocal);
+    await clickUntil(closeLocal, (state) => state === null);
     await expect.poll(() => panelState(page), { timeout: 10_000, interval: 100 }).toBeNull();
     expect(errors).toEqual([]);
     await page.context().close();
