@@ -241,9 +241,9 @@ describe("hotspot content editors", () => {
     await page.getByRole("tab", { name: "Sign" }).click();
     const id = (await page.locator(".viewer-landmark.selected, .selected[data-hotspot-id]").first().getAttribute("data-hotspot-id"))!;
     const second = page.getByLabel("Landmark second line");
-    expect(await second.inputValue()).toBe("10 min drive");
+    await expect.poll(() => second.inputValue()).toBe("10 min drive");
     await second.fill("15 min walk");
-    expect(await page.locator(".info-content").innerText()).toContain("optional - leave empty for a sign with no action");
+    await expect.poll(() => page.locator(".info-content").innerText()).toContain("optional - leave empty for a sign with no action");
     await page.screenshot({ path: `${shots}/content-landmark-dark.png` });
     expect(savedHotspot(await savedDocument(page), id).callout).toEqual({ subtitle: "15 min walk" });
     expect(errors).toEqual([]);
@@ -254,7 +254,10 @@ describe("hotspot content editors", () => {
     const { page, errors } = await editor();
     await selectHotspot(page, "About this Tour");
     await page.getByRole("textbox", { name: "Description" }).fill(text);
-    const editorHtml = await page.locator("aside.editor-hotspot-panel .editor-hotspot-panel-description").innerHTML();
+    const description = page.locator("aside.editor-hotspot-panel .editor-hotspot-panel-description");
+    // The preview follows the typing a moment behind.
+    await expect.poll(() => description.innerHTML()).toContain("<strong>gloves</strong>");
+    const editorHtml = await description.innerHTML();
 
     const project = createSampleProject();
     const panorama: Asset = { id: "asset-panorama-a", name: "a.jpg", kind: "panorama", mimeType: "image/jpeg", relativePath: "assets/a.jpg" };
