@@ -46,7 +46,11 @@ describe("browser mode: contrast", () => {
       await page.keyboard.press("Enter");
       await page.getByRole("button", { name: "New", exact: true }).click();
       await page.waitForSelector("#confirm-title");
-      await page.waitForTimeout(300); // the dialog's fade-in
+      // The dialog fades in: its colours are measured once every finite animation has run out (a busy
+      // machine may take longer than the fade's own 200 ms).
+      await page.waitForFunction(() =>
+        document.getAnimations().every((animation) => animation.playState !== "running" || animation.effect?.getTiming().iterations === Infinity),
+      );
       expect(await contrastProblems(page)).toEqual([]);
     } finally {
       await context.close();
