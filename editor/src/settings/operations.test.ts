@@ -125,7 +125,7 @@ describe("welcome page defaults and texts", () => {
     ["planet", 45, "dark"],
     ["showcase", 40, "dark"],
   ] as const)("%s darkens %i%% in a %s tone", (themeId, darkness, tone) => {
-    expect(welcomeStyle(themeId)).toMatchObject({ darkness, tone });
+    expect(welcomeStyle(themeId)).toMatchObject({ overlay: darkness, tone });
     const values = welcome({ themeId });
     expect(values.darkness).toBeCloseTo(darkness / 100);
     expect(values.classes).toContain(`welcome-tone-${tone}`);

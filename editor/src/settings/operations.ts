@@ -225,7 +225,7 @@ export function welcomePreviewValues(project: TourProject): WelcomePreviewValues
   return {
     classes,
     tone: style.tone,
-    darkness: (Number.isFinite(welcome.overlay) ? (welcome.overlay as number) : style.darkness) / 100,
+    darkness: (Number.isFinite(welcome.overlay) ? (welcome.overlay as number) : style.overlay) / 100,
     blurPx: blur / 2,
     softEdge: style.id === "showcase" || blur > 0,
     turning,

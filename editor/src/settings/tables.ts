@@ -1,5 +1,5 @@
 // The fixed choices of the Settings workspace: sections, fonts, buttons, welcome styles.
-import type { ViewerButtons, WelcomePage } from "../../../model";
+import { FONT_STACKS, VIEWER_BUTTON_LABELS, WELCOME_THEMES, type ViewerButtons, type WelcomeThemeInfo } from "../../../model";
 
 export type SettingsSectionId = "general" | "look" | "visitor" | "contact" | "welcome" | "guided" | "vr" | "training";
 
@@ -28,46 +28,22 @@ export function sectionFromStorage(value: string | null | undefined): SettingsSe
   return SETTINGS_SECTIONS.find((section) => section.id === value)?.id ?? "general";
 }
 
-export const FONT_STYLES = [
-  { id: "modern", label: "Modern", stack: "Inter, 'Segoe UI', Arial, sans-serif" },
-  { id: "classic", label: "Classic", stack: "Georgia, 'Times New Roman', serif" },
-  { id: "rounded", label: "Rounded", stack: "ui-rounded, 'Segoe UI Rounded', 'Arial Rounded MT Bold', 'Trebuchet MS', sans-serif" },
-] as const;
+const FONT_LABELS: Readonly<Record<keyof typeof FONT_STACKS, string>> = { modern: "Modern", classic: "Classic", rounded: "Rounded" };
 
-export function fontStack(id: string | undefined): string {
-  return (FONT_STYLES.find((font) => font.id === id) ?? FONT_STYLES[0]).stack;
-}
+export const FONT_STYLES = (Object.keys(FONT_LABELS) as (keyof typeof FONT_STACKS)[]).map((id) => ({
+  id,
+  label: FONT_LABELS[id],
+  stack: FONT_STACKS[id],
+}));
 
-export const TOP_BAR_BUTTONS: readonly { key: keyof ViewerButtons; label: string }[] = [
-  { key: "vr", label: "Enter VR" },
-  { key: "restart", label: "Start over" },
-  { key: "map", label: "Tour map" },
-  { key: "theme", label: "Light/dark switch" },
-  { key: "fullscreen", label: "Fullscreen" },
-  { key: "motion", label: "Phone motion" },
-  { key: "snapshot", label: "Snapshot" },
-  { key: "help", label: "Help" },
-];
+export const TOP_BAR_BUTTONS: readonly { key: keyof ViewerButtons; label: string }[] = (
+  Object.keys(VIEWER_BUTTON_LABELS) as (keyof ViewerButtons)[]
+).map((key) => ({ key, label: VIEWER_BUTTON_LABELS[key] }));
 
-export type WelcomeTone = "light" | "dark";
+export type WelcomeTone = WelcomeThemeInfo["tone"];
 
-export const WELCOME_STYLES: readonly {
-  id: WelcomePage["themeId"];
-  label: string;
-  description: string;
-  darkness: number;
-  tone: WelcomeTone;
-}[] = [
-  { id: "minimal", label: "Minimal", description: "Light scrim over your opening scene, quiet and professional", darkness: 62, tone: "light" },
-  { id: "cinematic", label: "Cinematic", description: "Dramatic dark scrim over your opening scene, bold display type", darkness: 72, tone: "dark" },
-  { id: "branded", label: "Branded", description: "Your brand colors washed over your opening scene", darkness: 58, tone: "dark" },
-  { id: "photo-backdrop", label: "Photo Backdrop", description: "Replace the opening scene with your own full-bleed image", darkness: 52, tone: "dark" },
-  { id: "planet", label: "Little planet", description: "Your opening scene as a spinning planet that unrolls into the tour", darkness: 45, tone: "dark" },
-  { id: "showcase", label: "Showcase", description: "A close-up planet with soft edges, a two-colour title and a glowing play button", darkness: 40, tone: "dark" },
-];
-
-export function welcomeStyle(id: string | undefined) {
-  return WELCOME_STYLES.find((style) => style.id === id) ?? WELCOME_STYLES[0];
+export function welcomeStyle(id: string | undefined): WelcomeThemeInfo {
+  return WELCOME_THEMES.find((style) => style.id === id) ?? WELCOME_THEMES[0];
 }
 
 export const WELCOME_LAYOUTS = [

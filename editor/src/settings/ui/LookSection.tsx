@@ -1,7 +1,7 @@
-import { defaultViewer, effectiveStartScene, type TourProject } from "../../../../model";
+import { defaultViewer, effectiveStartScene, fontStackFor, type TourProject } from "../../../../model";
 import { assetSource } from "../../explorer/queries";
 import { previewButtonDots } from "../operations";
-import { DEFAULT_ACCENT, FONT_STYLES, fontStack } from "../tables";
+import { DEFAULT_ACCENT, FONT_STYLES } from "../tables";
 import { RadioRow, Select, SettingRow, SwitchRow } from "./controls";
 import { useSettings } from "./useSettings";
 
@@ -23,7 +23,7 @@ export function LookPreview({ project }: { project: TourProject }) {
       className={`tour-look-preview tone-${viewer.defaultTheme}`}
       aria-label="Tour preview"
       role="img"
-      style={{ ["--preview-accent" as string]: accent, fontFamily: fontStack(viewer.fontStyle), backgroundImage: background ? `url("${background}")` : undefined }}
+      style={{ ["--preview-accent" as string]: accent, fontFamily: fontStackFor(viewer.fontStyle), backgroundImage: background ? `url("${background}")` : undefined }}
     >
       <div className="look-header">
         {logo && viewer.logoPosition === "header" && <img className="look-logo" src={logo} alt="" />}

@@ -1,9 +1,9 @@
 import { useEffect, useState } from "react";
-import { isVideoPanorama, type TourProject } from "../../../../model";
+import { WELCOME_THEMES, isVideoPanorama, type TourProject } from "../../../../model";
 import { assetSource } from "../../explorer/queries";
 import { guidedTourPlayable, isPlanetStyle, welcomePreviewValues } from "../operations";
 import { planetPicture } from "../planet";
-import { WELCOME_LAYOUTS, WELCOME_STYLES, welcomeStyle } from "../tables";
+import { WELCOME_LAYOUTS, welcomeStyle } from "../tables";
 import { RadioRow, Select, SettingRow, SwitchRow, TextField } from "./controls";
 import { useSettings } from "./useSettings";
 
@@ -90,7 +90,7 @@ export function WelcomeSection() {
               label="Welcome page theme"
               className="welcome-style-list"
               value={style.id}
-              choices={WELCOME_STYLES.map((item) => ({
+              choices={WELCOME_THEMES.map((item) => ({
                 value: item.id,
                 name: item.label,
                 label: (
@@ -126,10 +126,10 @@ export function WelcomeSection() {
                 min={0}
                 max={90}
                 step={5}
-                value={welcome.overlay ?? style.darkness}
+                value={welcome.overlay ?? style.overlay}
                 onChange={(e) => w("overlay", Number(e.currentTarget.value), true)}
               />
-              <output>{welcome.overlay ?? style.darkness}%</output>
+              <output>{welcome.overlay ?? style.overlay}%</output>
             </span>
           </SettingRow>
           {(!welcome.backgroundAssetId || planet) && (
