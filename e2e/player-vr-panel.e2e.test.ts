@@ -2,25 +2,23 @@
 // headset (iwer, injected by this test page only): a controller opens an information point with the
 // sample's layered television, explodes it, pages a three-page document, and travels by the site map
 // opened from the dock.
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import * as THREE from "three";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createSampleProject, effectiveAreas, packageFileName, SAMPLE_MODEL_DATA_URL, sceneAreaId, type Asset, type TourProject } from "../model";
-import { createStandaloneTourPlayer } from "../packaging";
-import { dockPlacement, dockSize, dockTiles, tileX, VR_DOCK } from "../player/vr/dockLayout";
+import { effectiveAreas, SAMPLE_MODEL_DATA_URL, sceneAreaId, type Asset, type TourProject } from "../model";
 import { VR_PANEL } from "../player/vr-panel/content";
 import { MAP, vrMapGeometry, vrMapPages, VR_MAP_PX_PER_METER } from "../player/vr-panel/map";
 import { CARD, cardHeightPx } from "../player/vr-panel/pictures";
-import { PALETTE_A, PALETTE_B, writePanorama } from "./fixtures/panoramas";
-import { launchChromium, sampleView, waitForPanorama } from "./fixtures/playerBrowser";
-import { startStaticServer, type StaticServer } from "./fixtures/staticServer";
+import { PALETTE_B, writePanorama } from "./fixtures/panoramas";
+import { launchChromium, sampleView } from "./fixtures/playerBrowser";
+import type { StaticServer } from "./fixtures/staticServer";
+import { aimController, dockTileDirection, enterImmersive, frames, lookDownAtDock, openVrPage, pressTrigger, waitFor, type Direction } from "./support/headset";
+import { lobbyAndPlant, servePage } from "./support/vrTour";
 
 const SHOTS = process.env.ORBISK_SCREENSHOTS ?? join(process.cwd(), "build", "screenshots");
-const iwerSource = readFileSync(createRequire(import.meta.url).resolve("iwer/build/iwer.min.js"), "utf8");
 
 /** Three pages of 200 x 260 points, each filled with one colour: red, green, blue. */
 function threePagePdf(): Buffer {
@@ -51,50 +49,32 @@ let project: TourProject;
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "orbisk-vr-panel-"));
-  const out = join(work, "out");
-  mkdirSync(join(out, "assets"), { recursive: true });
   mkdirSync(SHOTS, { recursive: true });
   browser = await launchChromium();
   const src = (name: string) => join(work, name);
-  writePanorama(src("a.jpg"), 2048, 1024, PALETTE_A);
-  writePanorama(src("b.jpg"), 2048, 1024, PALETTE_B);
   writeFileSync(src("manual.pdf"), threePagePdf());
   writePanorama(src("plan.jpg"), 800, 500, PALETTE_B);
-  project = createSampleProject();
-  project.name = "VR panel check";
-  const model = project.assets.find((asset) => asset.kind === "object")!;
+  const tour = lobbyAndPlant(work, "VR panel check");
+  project = tour.project;
+  const { lobby } = tour;
+  const model = tour.sampleAssets.find((asset) => asset.kind === "object")!;
   const assets: Asset[] = [
-    { id: "asset-panorama-a", name: "a.jpg", kind: "panorama", relativePath: "assets/a.jpg", mimeType: "image/jpeg", filePath: src("a.jpg") },
-    { id: "asset-panorama-b", name: "b.jpg", kind: "panorama", relativePath: "assets/b.jpg", mimeType: "image/jpeg", filePath: src("b.jpg") },
+    ...tour.panoramas,
     { id: "asset-plan", name: "plan.jpg", kind: "image", relativePath: "assets/plan.jpg", mimeType: "image/jpeg", filePath: src("plan.jpg") },
     { id: "asset-manual", name: "manual.pdf", kind: "document", relativePath: "assets/manual.pdf", mimeType: "application/pdf", filePath: src("manual.pdf") },
   ];
   project.assets = [...assets, model];
-  const [lobby, plant] = project.scenes;
-  project.scenes = [lobby, plant];
-  lobby.name = "Lobby";
-  plant.name = "Plant floor";
-  lobby.panoramaAssetId = "asset-panorama-a";
-  lobby.initialView = { yaw: 0, pitch: 0, fov: 75 };
   lobby.hotspots = [
     { id: "hs-tv", type: "info", label: "TV", title: "TV", description: "Layers", objectAssetId: model.id, position: { yaw: -40, pitch: 0 }, iconSize: 64 },
     { id: "hs-doc", type: "document", label: "Manual", title: "Manual", description: "Pages", assetId: "asset-manual", position: { yaw: 40, pitch: 0 }, iconSize: 64 },
   ] as TourProject["scenes"][number]["hotspots"];
-  plant.panoramaAssetId = "asset-panorama-b";
-  plant.initialView = { yaw: 0, pitch: 0, fov: 75 };
-  plant.hotspots = [];
-  project.settings = { ...project.settings, startSceneId: lobby.id };
   // The lobby is pinned on a floor plan: the site map opens there, with its compass, pin and radar.
   project.floorplans = [
     { id: "plan-1", name: "Ground floor", assetId: "asset-plan", north: 20, pinStyle: "number", markers: [{ id: "m-1", label: "", sceneId: lobby.id, x: 0.3, y: 0.55, heading: 45 }] },
   ];
-  delete project.guidedTour;
-  project.welcomePage = { ...project.welcomePage, enabled: false };
-  for (const a of assets) copyFileSync(a.filePath!, join(out, "assets", packageFileName(a)));
   // The sample's model, as the export writes it: its bytes from the built-in data address.
-  writeFileSync(join(out, "assets", packageFileName(model)), Buffer.from(SAMPLE_MODEL_DATA_URL.slice(SAMPLE_MODEL_DATA_URL.indexOf(",") + 1), "base64"));
-  writeFileSync(join(out, "index.html"), createStandaloneTourPlayer(project, {}));
-  server = await startStaticServer(out);
+  const modelBytes = Buffer.from(SAMPLE_MODEL_DATA_URL.slice(SAMPLE_MODEL_DATA_URL.indexOf(",") + 1), "base64");
+  server = await servePage(work, project, assets, [[model, modelBytes]]);
 });
 
 afterAll(async () => {
@@ -103,62 +83,15 @@ afterAll(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-async function open(headset = true): Promise<{ page: Page; errors: string[] }> {
-  const context = await browser.newContext({ viewport: { width: 1281, height: 720 } });
-  const page = await context.newPage();
-  const errors: string[] = [];
-  page.on("pageerror", (error) => errors.push(error.message));
-  if (headset) await page.addInitScript({ content: iwerSource });
-  if (headset) await page.addInitScript(() => {
-    const IWER = (window as any).IWER;
-    const device = new IWER.XRDevice(IWER.metaQuest3, { stereoEnabled: true });
-    device.installRuntime({ forceInstall: true });
-    (window as any).__xrDevice = device;
-  });
-  await page.goto(`${server.url}index.html`, { waitUntil: "domcontentloaded" });
-  await waitForPanorama(page);
-  return { page, errors };
-}
+const open = (headset = true) => openVrPage(browser, `${server.url}index.html`, headset);
 
-async function waitFor(page: Page, fn: () => boolean, timeout = 30_000): Promise<void> {
-  await page.waitForFunction(fn, undefined, { timeout, polling: 50 });
-}
-
-async function frames(page: Page, count: number): Promise<void> {
-  await page.evaluate(
-    (n) =>
-      new Promise<void>((resolve) => {
-        const callbacks = (window as any).__vrSyncFrameCallbacks as Array<() => void>;
-        let left = n;
-        const tick = () => {
-          left -= 1;
-          if (left > 0) return;
-          callbacks.splice(callbacks.indexOf(tick), 1);
-          resolve();
-        };
-        callbacks.push(tick);
-      }),
-    count,
-  );
-}
-
-async function aimController(page: Page, direction: [number, number, number]): Promise<void> {
-  const q = new THREE.Quaternion().setFromUnitVectors(new THREE.Vector3(0, 0, -1), new THREE.Vector3(...direction).normalize());
-  await page.evaluate((q) => {
-    const device = (window as any).__xrDevice;
-    const controller = device.controllers.right;
-    controller.position.set(device.position.x, device.position.y, device.position.z);
-    controller.quaternion.set(q[0], q[1], q[2], q[3]);
-  }, [q.x, q.y, q.z, q.w]);
+/** Points the right controller, which does the pointing here, and lets the ray settle. */
+async function aim(page: Page, direction: Direction): Promise<void> {
+  await aimController(page, "right", direction);
   await frames(page, 3);
 }
 
-async function pressTrigger(page: Page): Promise<void> {
-  await page.evaluate(() => (window as any).__xrDevice.controllers.right.updateButtonValue("trigger", 1));
-  await frames(page, 3);
-  await page.evaluate(() => (window as any).__xrDevice.controllers.right.updateButtonValue("trigger", 0));
-  await frames(page, 3);
-}
+const press = (page: Page) => pressTrigger(page, "right");
 
 /** A direction from the head (looking along −Z) at yaw degrees to the right. */
 function atYaw(yaw: number): [number, number, number] {
@@ -198,27 +131,10 @@ async function pageColours(page: Page): Promise<{ red: number; green: number; bl
   };
 }
 
-function dockTileDirection(action: string): [number, number, number] {
-  const tiles = dockTiles(false);
-  const { width } = dockSize(tiles.length);
-  const { pitch, yawOffset } = dockPlacement(undefined);
-  const dock = new THREE.Object3D();
-  const r = VR_DOCK.distance;
-  const yaw = (yawOffset * Math.PI) / 180;
-  const p = (pitch * Math.PI) / 180;
-  dock.position.set(Math.sin(yaw) * Math.cos(p) * r, Math.sin(p) * r, -Math.cos(yaw) * Math.cos(p) * r);
-  dock.lookAt(0, 0, 0);
-  dock.updateMatrixWorld();
-  const point = dock.localToWorld(new THREE.Vector3(tileX(tiles.findIndex((tile) => tile.action === action), width), 0, 0));
-  return [point.x, point.y, point.z];
-}
-
 describe("VR world panel and site map on an emulated headset", () => {
   it("explodes the sample's model, pages a three-page document and travels by the site map", async () => {
     const { page, errors } = await open();
-    await page.click("#enterVr");
-    await waitFor(page, () => document.getElementById("tour")?.classList.contains("vr-active") === true);
-    await frames(page, 5);
+    await enterImmersive(page);
     // The left hand hangs down, out of the way: the right controller does the pointing.
     await page.evaluate(() => {
       const half = -Math.PI / 4;
@@ -227,24 +143,24 @@ describe("VR world panel and site map on an emulated headset", () => {
     });
 
     // The information point with the layered television.
-    await aimController(page, atYaw(-40));
-    await pressTrigger(page);
+    await aim(page, atYaw(-40));
+    await press(page);
     await waitFor(page, () => Boolean((window as any).__vrSyncVrPanelHooks.getState()), 60_000);
     expect(await panelState(page)).toMatchObject({ exploded: false, fullscreen: false, zoom: 1 });
-    await aimController(page, frameButton(P + B / 2, 0.85 * P + B / 2, VR_PANEL.depth));
-    await pressTrigger(page);
+    await aim(page, frameButton(P + B / 2, 0.85 * P + B / 2, VR_PANEL.depth));
+    await press(page);
     expect(await panelState(page)).toMatchObject({ exploded: true });
     await frames(page, 40);
     await page.screenshot({ path: join(SHOTS, "vr-panel-model-exploded.png") });
-    await aimController(page, closeOfCard);
-    await pressTrigger(page);
+    await aim(page, closeOfCard);
+    await press(page);
     expect(await panelState(page)).toBeNull();
 
     // The document: page 1 red, then green, then blue; past the last page nothing changes.
-    await aimController(page, atYaw(40));
-    await pressTrigger(page);
+    await aim(page, atYaw(40));
+    await press(page);
     await waitFor(page, () => Boolean((window as any).__vrSyncVrPanelHooks.getState()), 60_000);
-    await aimController(page, [0, 1, 0]);
+    await aim(page, [0, 1, 0]);
     await expect.poll(async () => (await pageColours(page)).red, { timeout: 20_000, interval: 200 }).toBeGreaterThan(20);
     await page.screenshot({ path: join(SHOTS, "vr-panel-document.png") });
     const labelWidth = await page.evaluate(() => {
@@ -255,29 +171,26 @@ describe("VR world panel and site map on an emulated headset", () => {
     const nextX = P + B + 0.55 * L + labelWidth + 0.55 * L + B / 2;
     const controlsZ = VR_PANEL.depth + 0.06 + 0.005;
     for (const expected of ["green", "blue", "blue"] as const) {
-      await aimController(page, frameButton(nextX, 0.85 * P + B / 2, controlsZ));
-      await pressTrigger(page);
-      await aimController(page, [0, 1, 0]);
+      await aim(page, frameButton(nextX, 0.85 * P + B / 2, controlsZ));
+      await press(page);
+      await aim(page, [0, 1, 0]);
       await expect.poll(async () => {
         const counts = await pageColours(page);
         return counts[expected] > 20 && counts.red === 0 ? expected : JSON.stringify(counts);
       }, { timeout: 20_000, interval: 200 }).toBe(expected);
     }
-    await aimController(page, frameButton(P + B / 2, 0.85 * P + B / 2, controlsZ));
-    await pressTrigger(page);
+    await aim(page, frameButton(P + B / 2, 0.85 * P + B / 2, controlsZ));
+    await press(page);
     await expect.poll(async () => (await pageColours(page)).green, { timeout: 20_000, interval: 200 }).toBeGreaterThan(20);
-    await aimController(page, closeOfCard);
-    await pressTrigger(page);
+    await aim(page, closeOfCard);
+    await press(page);
     expect(await panelState(page)).toBeNull();
 
     // The dock's map tile opens the site map; choosing the plant floor's card goes there.
-    await aimController(page, dockTileDirection("map"));
-    await page.evaluate(() => {
-      const half = (-30 * Math.PI) / 360;
-      (window as any).__xrDevice.quaternion.set(Math.sin(half), 0, 0, Math.cos(half));
-    });
+    await aim(page, dockTileDirection("map"));
+    await lookDownAtDock(page);
     await frames(page, 30);
-    await pressTrigger(page);
+    await press(page);
     const pages = vrMapPages({
       scenes: project.scenes, areas: effectiveAreas(project), areaOf: (scene) => sceneAreaId(project, scene),
       floorplans: project.floorplans, imageOf: (id) => (id === "asset-plan" ? "plan.jpg" : ""),
@@ -294,8 +207,8 @@ describe("VR world panel and site map on an emulated headset", () => {
       const h = geometry.height / VR_MAP_PX_PER_METER;
       return [(px / geometry.width - 0.5) * w, (0.5 - py / geometry.height) * h, -MAP.distance];
     };
-    await aimController(page, toMap(tabX, 176 + 40, floor));
-    await pressTrigger(page);
+    await aim(page, toMap(tabX, 176 + 40, floor));
+    await press(page);
     await frames(page, 10);
     const index = pages.pages.findIndex((entry) => entry.scenes.some((scene) => scene.name === "Plant floor"));
     expect(index).toBe(1);
@@ -303,10 +216,10 @@ describe("VR world panel and site map on an emulated headset", () => {
     const slot = pages.pages[index].scenes.findIndex((scene) => scene.name === "Plant floor");
     const px = MAP.inset + (slot % pages.columns) * (MAP.cardWidth + MAP.gap) + MAP.cardWidth / 2;
     const py = geometry.contentStart + Math.floor(slot / pages.columns) * (MAP.cardHeight + MAP.gap) + MAP.cardHeight / 2;
-    await aimController(page, toMap(px, py, geometry));
+    await aim(page, toMap(px, py, geometry));
     await frames(page, 30);
     await page.screenshot({ path: join(SHOTS, "vr-site-map.png") });
-    await pressTrigger(page);
+    await press(page);
     await waitFor(page, () => document.getElementById("sceneName")?.textContent === "Plant floor");
     expect(errors).toEqual([]);
     await page.context().close();
