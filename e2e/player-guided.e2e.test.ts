@@ -2,29 +2,22 @@
 // file (a tone made with ffmpeg) plays through and ends, a click on the view pauses it; a training tour
 // is passed in one room and failed in the other, and the summary shows. Screenshots at 375 px in both
 // themes, and axe-core on the bar, the quiz panel and the summary.
-import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { createSampleProject, packageFileName, type Asset, type Hotspot, type QuizQuestion, type Scene, type TourProject } from "../model";
-import { PALETTE_A, PALETTE_B, plainPalette, writePanorama } from "./fixtures/panoramas";
-import { launchChromium, openPlayer, waitForPanorama } from "./fixtures/playerBrowser";
+import { openPlayer, waitForPanorama } from "./fixtures/playerBrowser";
 import { createProbePlayerPage } from "./fixtures/probePage";
-import { startStaticServer, type StaticServer } from "./fixtures/staticServer";
+import { seriousAxeViolations as axeViolations } from "./support/axe";
+import { servedPages } from "./support/servedPages";
+import { asset, STOP_PANORAMAS, writeStopPanoramas, writeTone } from "./support/tourMedia";
 
 const HOSTILE = '<img src=x onerror="window.__injected=1">';
 const VOICE_SECONDS = 2.5;
 const shotDir = join(process.cwd(), "build", "screenshots");
-const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
-let work: string;
-let browser: Browser;
-let server: StaticServer;
 
-const asset = (id: string, name: string, kind: Asset["kind"], mimeType: string): Asset => ({ id, name, kind, mimeType, relativePath: `assets/${name}` });
 const info = (id: string, label: string, yaw: number): Hotspot => ({ id, type: "info", label, position: { yaw, pitch: 12 }, description: "About this" }) as Hotspot;
 const scene = (id: string, name: string, panoramaAssetId: string, hotspots: Hotspot[] = [], quiz?: Scene["quiz"]): Scene => ({
   id, name, panoramaAssetId, hotspots, initialView: { yaw: 0, pitch: 0, fov: 75 }, ...(quiz ? { quiz } : {}),
@@ -40,83 +33,70 @@ function writeTour(folder: string, project: TourProject, assets: Asset[]): TourP
   return project;
 }
 
-beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "orbisk-guided-"));
-  mkdirSync(shotDir, { recursive: true });
-  const assets = [
-    asset("asset-panorama-a", "a.jpg", "panorama", "image/jpeg"),
-    asset("asset-panorama-b", "b.jpg", "panorama", "image/jpeg"),
-    asset("asset-panorama-c", "c.jpg", "panorama", "image/jpeg"),
-    asset("asset-audio-voice", "voice.ogg", "audio", "audio/ogg"),
-  ];
-  for (const folder of ["guided", "training"]) {
-    mkdirSync(join(work, folder, "assets"), { recursive: true });
-    const file = (a: Asset) => join(work, folder, "assets", packageFileName(a));
-    writePanorama(file(assets[0]), 1024, 512, PALETTE_A);
-    writePanorama(file(assets[1]), 1024, 512, PALETTE_B);
-    writePanorama(file(assets[2]), 1024, 512, plainPalette("#334155"));
-  }
-  // A real voice-over: a short tone, longer than its stop.
-  execFileSync("ffmpeg", ["-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", `sine=frequency=440:duration=${VOICE_SECONDS}`, "-c:a", "libopus", "-b:a", "32k", join(work, "guided", "assets", packageFileName(assets[3]))]);
+const pages = servedPages(
+  "orbisk-guided-",
+  async (work) => {
+    mkdirSync(shotDir, { recursive: true });
+    const assets = [...STOP_PANORAMAS, asset("asset-audio-voice", "voice.ogg", "audio", "audio/ogg")];
+    for (const folder of ["guided", "training"]) {
+      mkdirSync(join(work, folder, "assets"), { recursive: true });
+      writeStopPanoramas(join(work, folder, "assets"));
+    }
+    // A real voice-over: a short tone, longer than its stop.
+    writeTone(join(work, "guided", "assets", packageFileName(assets[3])), VOICE_SECONDS);
 
-  const guided = createSampleProject();
-  guided.id = `guided-check-${Date.now()}`;
-  guided.name = "Guided check";
-  guided.scenes = [scene("scene-a", `${HOSTILE}Atrium`, "asset-panorama-a"), scene("scene-b", "Bath", "asset-panorama-b"), scene("scene-c", "Cellar", "asset-panorama-c")];
-  guided.settings = { ...guided.settings, startSceneId: "scene-a" };
-  guided.guidedTour = {
-    enabled: true,
-    autoStart: false,
-    loop: false,
-    idleRestartSeconds: 0,
-    stops: [
-      { id: "stop-1", sceneId: "scene-a", durationSeconds: 1, caption: `${HOSTILE}Welcome to the atrium`, narrationAssetId: "asset-audio-voice", view: { yaw: 60, pitch: 5, fov: 70 } },
-      { id: "stop-gone", sceneId: "scene-missing", durationSeconds: 1 },
-      { id: "stop-2", sceneId: "scene-b", durationSeconds: 1.5, caption: "The bath" },
-      { id: "stop-3", sceneId: "scene-c", durationSeconds: 1.5 },
-    ],
-  };
-  writeTour(join(work, "guided"), guided, assets);
-  writeFileSync(join(work, "guided", "index.html"), await createProbePlayerPage(guided));
-
-  const training = createSampleProject();
-  training.id = `training-check-${Date.now()}`;
-  training.name = "Training check";
-  training.training = { enabled: true, tourButtonLabel: "Explore Tour", trainingButtonLabel: "Start Training" };
-  training.scenes = [
-    scene("scene-a", `${HOSTILE}Lab`, "asset-panorama-a", [info("hs-valve", "Valve", -8), info("hs-pump", "Pump", 8)], {
+    const guided = createSampleProject();
+    guided.id = `guided-check-${Date.now()}`;
+    guided.name = "Guided check";
+    guided.scenes = [scene("scene-a", `${HOSTILE}Atrium`, "asset-panorama-a"), scene("scene-b", "Bath", "asset-panorama-b"), scene("scene-c", "Cellar", "asset-panorama-c")];
+    guided.settings = { ...guided.settings, startSceneId: "scene-a" };
+    guided.guidedTour = {
       enabled: true,
-      passThreshold: 70,
-      questions: [
-        choice(`${HOSTILE}Which gas is stored here?`, 10, ["Helium", `${HOSTILE}Nitrogen`, "Argon"], 1),
-        { type: "find-correct", prompt: "Click the valve", points: 10, correctHotspotIds: ["hs-valve"], decoyHotspotIds: ["hs-pump"], feedbackCorrect: "Right, the valve." },
+      autoStart: false,
+      loop: false,
+      idleRestartSeconds: 0,
+      stops: [
+        { id: "stop-1", sceneId: "scene-a", durationSeconds: 1, caption: `${HOSTILE}Welcome to the atrium`, narrationAssetId: "asset-audio-voice", view: { yaw: 60, pitch: 5, fov: 70 } },
+        { id: "stop-gone", sceneId: "scene-missing", durationSeconds: 1 },
+        { id: "stop-2", sceneId: "scene-b", durationSeconds: 1.5, caption: "The bath" },
+        { id: "stop-3", sceneId: "scene-c", durationSeconds: 1.5 },
       ],
-    }),
-    scene("scene-b", "Hall", "asset-panorama-b"),
-    scene("scene-c", "Store", "asset-panorama-c", [], {
-      enabled: true,
-      passThreshold: 70,
-      questions: [choice("How many exits?", 10, ["One", "Two", "Three"], 2)],
-    }),
-  ];
-  training.settings = { ...training.settings, startSceneId: "scene-a" };
-  writeTour(join(work, "training"), training, assets.slice(0, 3));
-  writeFileSync(join(work, "training", "index.html"), await createProbePlayerPage(training));
+    };
+    writeTour(join(work, "guided"), guided, assets);
+    writeFileSync(join(work, "guided", "index.html"), await createProbePlayerPage(guided));
 
-  server = await startStaticServer(work);
-  browser = await launchChromium(["--autoplay-policy=user-gesture-required"]);
-});
+    const training = createSampleProject();
+    training.id = `training-check-${Date.now()}`;
+    training.name = "Training check";
+    training.training = { enabled: true, tourButtonLabel: "Explore Tour", trainingButtonLabel: "Start Training" };
+    training.scenes = [
+      scene("scene-a", `${HOSTILE}Lab`, "asset-panorama-a", [info("hs-valve", "Valve", -8), info("hs-pump", "Pump", 8)], {
+        enabled: true,
+        passThreshold: 70,
+        questions: [
+          choice(`${HOSTILE}Which gas is stored here?`, 10, ["Helium", `${HOSTILE}Nitrogen`, "Argon"], 1),
+          { type: "find-correct", prompt: "Click the valve", points: 10, correctHotspotIds: ["hs-valve"], decoyHotspotIds: ["hs-pump"], feedbackCorrect: "Right, the valve." },
+        ],
+      }),
+      scene("scene-b", "Hall", "asset-panorama-b"),
+      scene("scene-c", "Store", "asset-panorama-c", [], {
+        enabled: true,
+        passThreshold: 70,
+        questions: [choice("How many exits?", 10, ["One", "Two", "Three"], 2)],
+      }),
+    ];
+    training.settings = { ...training.settings, startSceneId: "scene-a" };
+    writeTour(join(work, "training"), training, assets.slice(0, 3));
+    writeFileSync(join(work, "training", "index.html"), await createProbePlayerPage(training));
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
-});
+  },
+  ["--autoplay-policy=user-gesture-required"],
+);
 
 const poll = <T>(read: () => T | Promise<T>, timeout = 20_000) => expect.poll(read, { timeout, interval: 50 });
 
 async function open(folder: string, width = 1280, height = 720): Promise<{ page: Page; errors: string[] }> {
-  const opened = await openPlayer(browser, `${server.url}${folder}/index.html`, () => {
+  const opened = await openPlayer(pages.browser, `${pages.server.url}${folder}/index.html`, () => {
     // Watch the stop counter and the voice-over with their times.
     const log: Array<[string, number]> = ((window as any).__guidedLog = []);
     const at = () => Math.round(performance.now());
@@ -141,15 +121,6 @@ async function open(folder: string, width = 1280, height = 720): Promise<{ page:
   await opened.page.setViewportSize({ width, height });
   await waitForPanorama(opened.page);
   return opened;
-}
-
-async function axeViolations(page: Page): Promise<string[]> {
-  if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ content: axeSource });
-  const found = await page.evaluate(async () => {
-    const run = await (window as any).axe.run(document, { resultTypes: ["violations"] });
-    return run.violations.filter((v: any) => v.impact === "critical" || v.impact === "serious").map((v: any) => `${v.id}: ${v.nodes.map((n: any) => n.target.join(" ")).join(", ")}`);
-  });
-  return found;
 }
 
 async function shoot(page: Page, name: string): Promise<void> {

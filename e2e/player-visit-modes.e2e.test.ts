@@ -4,40 +4,31 @@
 // explore, and holds back the automatic start and the kiosk restart; the Enter press lets the
 // voice-over and the music play (and a refused voice-over does not hold a tour up); the training
 // summary, which shares the welcome page's classes, is looked at beside them in both themes.
-import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { createSampleProject, packageFileName, type Asset, type GuidedTour, type Hotspot, type Scene, type TourProject } from "../model";
-import { PALETTE_A, PALETTE_B, plainPalette, writePanorama } from "./fixtures/panoramas";
-import { launchChromium, openPlayer } from "./fixtures/playerBrowser";
+import { openPlayer } from "./fixtures/playerBrowser";
 import { createProbePlayerPage } from "./fixtures/probePage";
-import { startStaticServer, type StaticServer } from "./fixtures/staticServer";
+import { seriousAxeViolations as axeViolations } from "./support/axe";
+import { servedPages } from "./support/servedPages";
+import { asset, STOP_PANORAMAS, writeStopPanoramas, writeTone } from "./support/tourMedia";
 
 const VOICE_SECONDS = 2;
 const UNFOLD_MS = 2600;
 const shotDir = join(process.cwd(), "build", "screenshots");
-const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
-let work: string;
-let browser: Browser;
-let server: StaticServer;
 
-const asset = (id: string, name: string, kind: Asset["kind"], mimeType: string): Asset => ({ id, name, kind, mimeType, relativePath: `assets/${name}` });
 const ASSETS = [
-  asset("asset-panorama-a", "a.jpg", "panorama", "image/jpeg"),
-  asset("asset-panorama-b", "b.jpg", "panorama", "image/jpeg"),
-  asset("asset-panorama-c", "c.jpg", "panorama", "image/jpeg"),
+  ...STOP_PANORAMAS,
   asset("asset-audio-voice", "voice.ogg", "audio", "audio/ogg"),
   asset("asset-audio-music", "music.ogg", "audio", "audio/ogg"),
 ];
 
 const info = (id: string, label: string, yaw: number): Hotspot => ({ id, type: "info", label, position: { yaw, pitch: 10 }, description: "About this" }) as Hotspot;
 
-function tourWith(change: (project: TourProject) => void): TourProject {
+function tourWith(work: string, change: (project: TourProject) => void): TourProject {
   const project = createSampleProject();
   project.id = `visit-modes-${Date.now()}`;
   project.name = "Harbour House";
@@ -99,29 +90,20 @@ const PAGES: Record<string, (p: TourProject) => void> = {
   music: (p) => ((p.welcomePage = welcome("photo-backdrop")), (p.viewer = { ...p.viewer, backgroundAudioAssetId: "asset-audio-music" }), (p.guidedTour = guided())),
 };
 
-beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "orbisk-visit-modes-"));
-  mkdirSync(join(work, "assets"));
-  mkdirSync(shotDir, { recursive: true });
-  const file = (a: Asset) => join(work, "assets", packageFileName(a));
-  writePanorama(file(ASSETS[0]), 1024, 512, PALETTE_A);
-  writePanorama(file(ASSETS[1]), 1024, 512, PALETTE_B);
-  writePanorama(file(ASSETS[2]), 1024, 512, plainPalette("#334155"));
-  const tone = (seconds: number, frequency: number, target: string) =>
-    execFileSync("ffmpeg", ["-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", `sine=frequency=${frequency}:duration=${seconds}`, "-c:a", "libopus", "-b:a", "32k", target]);
-  tone(VOICE_SECONDS, 440, file(ASSETS[3]));
-  tone(20, 220, file(ASSETS[4]));
-  for (const [name, change] of Object.entries(PAGES)) writeFileSync(join(work, `${name}.html`), await createProbePlayerPage(tourWith(change)));
-  server = await startStaticServer(work);
+const pages = servedPages(
+  "orbisk-visit-modes-",
+  async (work) => {
+    mkdirSync(join(work, "assets"));
+    mkdirSync(shotDir, { recursive: true });
+    const file = (a: Asset) => join(work, "assets", packageFileName(a));
+    writeStopPanoramas(join(work, "assets"));
+    writeTone(file(ASSETS[3]), VOICE_SECONDS);
+    writeTone(file(ASSETS[4]), 20, 220);
+    for (const [name, change] of Object.entries(PAGES)) writeFileSync(join(work, `${name}.html`), await createProbePlayerPage(tourWith(work, change)));
+  },
   // Sound only after a visitor's gesture, as browsers do for a page opened from a link.
-  browser = await launchChromium(["--autoplay-policy=user-gesture-required"]);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
-});
+  ["--autoplay-policy=user-gesture-required"],
+);
 
 const poll = <T>(read: () => T | Promise<T>, timeout = 30_000) => expect.poll(read, { timeout, interval: 50 });
 
@@ -129,7 +111,7 @@ type Entry = [string, number];
 
 /** Opens a page that logs, with times, every change of the modes, the stop counter and the voice-over. */
 async function open(name: string, before?: () => void): Promise<{ page: Page; errors: string[]; console: string[] }> {
-  const opened = await openPlayer(browser, `${server.url}${name}.html`, () => {
+  const opened = await openPlayer(pages.browser, `${pages.server.url}${name}.html`, () => {
     // Media play as a phone browser lets them: an element plays only once it has been started within a
     // visitor's gesture (desktop Chromium remembers any gesture for the whole page).
     const unlocked = new WeakSet<HTMLMediaElement>();
@@ -192,14 +174,6 @@ const modes = (page: Page) => page.evaluate(() => ({ ...(window as any).__player
 async function scenesReady(page: Page): Promise<void> {
   await page.waitForSelector("#welcomeScreen:not([hidden])", { timeout: 30_000 });
   await page.waitForSelector("#loading[hidden]", { state: "attached", timeout: 60_000 });
-}
-
-async function axeViolations(page: Page): Promise<string[]> {
-  if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ content: axeSource });
-  return page.evaluate(async () => {
-    const run = await (window as any).axe.run(document, { resultTypes: ["violations"] });
-    return run.violations.filter((v: any) => v.impact === "critical" || v.impact === "serious").map((v: any) => `${v.id}: ${v.nodes.map((n: any) => n.target.join(" ")).join(", ")}`);
-  });
 }
 
 async function shoot(page: Page, name: string, sizes: Array<[number, number]> = [[1920, 1080], [375, 812]]): Promise<void> {

@@ -2,21 +2,20 @@
 // headset (iwer, injected by this test page only): a controller opens an information point with the
 // sample's layered television, explodes it, pages a three-page document, and travels by the site map
 // opened from the dock.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import * as THREE from "three";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { effectiveAreas, SAMPLE_MODEL_DATA_URL, sceneAreaId, type Asset, type TourProject } from "../model";
 import { VR_PANEL } from "../player/vr-panel/content";
 import { MAP, vrMapGeometry, vrMapPages, VR_MAP_PX_PER_METER } from "../player/vr-panel/map";
 import { CARD, cardHeightPx } from "../player/vr-panel/pictures";
 import { PALETTE_B, writePanorama } from "./fixtures/panoramas";
-import { launchChromium, sampleView } from "./fixtures/playerBrowser";
-import type { StaticServer } from "./fixtures/staticServer";
+import { sampleView } from "./fixtures/playerBrowser";
 import { aimController, dockTileDirection, enterImmersive, frames, lookDownAtDock, openVrPage, pressTrigger, waitFor, type Direction } from "./support/headset";
-import { lobbyAndPlant, servePage } from "./support/vrTour";
+import { servedPages } from "./support/servedPages";
+import { lobbyAndPlant, writePage } from "./support/vrTour";
 
 const SHOTS = process.env.ORBISK_SCREENSHOTS ?? join(process.cwd(), "build", "screenshots");
 
@@ -42,15 +41,10 @@ function threePagePdf(): Buffer {
   return Buffer.from(body, "latin1");
 }
 
-let work: string;
-let browser: Browser;
-let server: StaticServer;
 let project: TourProject;
 
-beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "orbisk-vr-panel-"));
+const pages = servedPages("orbisk-vr-panel-", (work) => {
   mkdirSync(SHOTS, { recursive: true });
-  browser = await launchChromium();
   const src = (name: string) => join(work, name);
   writeFileSync(src("manual.pdf"), threePagePdf());
   writePanorama(src("plan.jpg"), 800, 500, PALETTE_B);
@@ -74,16 +68,10 @@ beforeAll(async () => {
   ];
   // The sample's model, as the export writes it: its bytes from the built-in data address.
   const modelBytes = Buffer.from(SAMPLE_MODEL_DATA_URL.slice(SAMPLE_MODEL_DATA_URL.indexOf(",") + 1), "base64");
-  server = await servePage(work, project, assets, [[model, modelBytes]]);
+  return writePage(work, project, assets, [[model, modelBytes]]);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
-});
-
-const open = (headset = true) => openVrPage(browser, `${server.url}index.html`, headset);
+const open = (headset = true) => openVrPage(pages.browser, `${pages.server.url}index.html`, headset);
 
 /** Points the right controller, which does the pointing here, and lets the ray settle. */
 async function aim(page: Page, direction: Direction): Promise<void> {

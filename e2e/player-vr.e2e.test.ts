@@ -2,44 +2,30 @@
 // page only) enters an immersive session, a controller and a transient pointer (gaze and pinch) choose a
 // navigation hotspot and the dock's tiles, and the dock's Exit tile ends the session; desktop stereo
 // draws the view twice and leaves with fullscreen.
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import type { TourProject } from "../model";
-import { launchChromium, sampleView } from "./fixtures/playerBrowser";
-import type { StaticServer } from "./fixtures/staticServer";
+import { sampleView } from "./fixtures/playerBrowser";
 import { aimController, dockTileDirection, enterImmersive, frames, lookDownAtDock, openVrPage, pressTrigger, waitFor } from "./support/headset";
-import { lobbyAndPlant, servePage } from "./support/vrTour";
+import { servedPages } from "./support/servedPages";
+import { lobbyAndPlant, writePage } from "./support/vrTour";
 
 const SHOTS = process.env.ORBISK_SCREENSHOTS ?? "";
 
-let work: string;
-let browser: Browser;
-let server: StaticServer;
-
-beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "orbisk-vr-"));
-  browser = await launchChromium();
+const pages = servedPages("orbisk-vr-", (work) => {
   const { project, lobby, plant, panoramas } = lobbyAndPlant(work, "VR check");
   // Straight ahead of a headset's starting pose, and of the view's centre.
   lobby.hotspots = [
     { id: "hs-go", type: "navigation", label: "To the floor", position: { yaw: 0, pitch: 0 }, targetSceneId: plant.id, iconSize: 64 },
     { id: "hs-sign", type: "text", label: "", text: "EXIT", position: { yaw: 40, pitch: 0 } },
   ] as TourProject["scenes"][number]["hotspots"];
-  server = await servePage(work, project, panoramas);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
+  return writePage(work, project, panoramas);
 });
 
 /** Opens the page and waits for its first drawn frame. */
 async function open(headset: boolean): Promise<{ page: Page; errors: string[] }> {
-  const opened = await openVrPage(browser, `${server.url}index.html`, headset);
+  const opened = await openVrPage(pages.browser, `${pages.server.url}index.html`, headset);
   await sampleView(opened.page, [[0.5, 0.5]]);
   return opened;
 }

@@ -1,10 +1,9 @@
-// The two-scene tour the VR tests walk through, written out as an exported page and served.
+// The two-scene tour the VR tests walk through, written out as an exported page.
 import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createSampleProject, packageFileName, type Asset, type TourProject } from "../../model";
 import { createStandaloneTourPlayer } from "../../packaging";
 import { PALETTE_A, PALETTE_B, writePanorama } from "../fixtures/panoramas";
-import { startStaticServer, type StaticServer } from "../fixtures/staticServer";
 
 type Scene = TourProject["scenes"][number];
 
@@ -52,13 +51,13 @@ export function lobbyAndPlant(work: string, name: string): VrTour {
 
 /**
  * Writes the exported page into work/out, with each of `files` copied from its picture and each of
- * `written` from its bytes, and serves that folder.
+ * `written` from its bytes; returns that folder.
  */
-export function servePage(work: string, project: TourProject, files: Asset[], written: Array<[Asset, Buffer]> = []): Promise<StaticServer> {
+export function writePage(work: string, project: TourProject, files: Asset[], written: Array<[Asset, Buffer]> = []): string {
   const out = join(work, "out");
   mkdirSync(join(out, "assets"), { recursive: true });
   for (const asset of files) copyFileSync(asset.filePath!, join(out, "assets", packageFileName(asset)));
   for (const [asset, bytes] of written) writeFileSync(join(out, "assets", packageFileName(asset)), bytes);
   writeFileSync(join(out, "index.html"), createStandaloneTourPlayer(project, {}));
-  return startStaticServer(out);
+  return out;
 }
