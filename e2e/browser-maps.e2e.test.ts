@@ -1,40 +1,19 @@
 // The Maps workspace in browser mode: the generated site map and a custom floor plan with pins.
 import { mkdirSync, readFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { GREY_PNG as PNG, launchChromium, openEditor, serveWeb, type WebServer } from "./support/browser";
+import type { Page } from "playwright-core";
+import { beforeAll, describe, expect, it } from "vitest";
+import { seriousAxeViolations } from "./support/axe";
+import { editorBrowser, GREY_PNG as PNG, openWorkspace } from "./support/browser";
 
-let server: WebServer;
-let browser: Browser;
+const editor = editorBrowser();
 const shots = process.env.ORBISK_SHOTS ?? "";
 
-beforeAll(async () => {
-  server = await serveWeb();
-  browser = await launchChromium();
+beforeAll(() => {
   if (shots) mkdirSync(shots, { recursive: true });
 });
-afterAll(async () => {
-  await browser?.close();
-  server?.close();
-});
 
-async function mapsPage(colorScheme: "dark" | "light" = "dark"): Promise<{ page: Page; errors: string[] }> {
-  const opened = await openEditor(browser, server.url, { colorScheme });
-  await opened.page.click('.sidebar .nav-item:has-text("Maps")');
-  await opened.page.waitForSelector(".maps-workspace");
-  return opened;
-}
-
-const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
-async function seriousViolations(page: Page): Promise<string[]> {
-  if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ content: axeSource });
-  return page.evaluate(async () => {
-    const axe = (window as unknown as { axe: { run(c: string): Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
-    const result = await axe.run(".maps-workspace");
-    return result.violations.filter((v) => v.impact === "critical" || v.impact === "serious").map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-  });
-}
+const mapsPage = (colorScheme: "dark" | "light" = "dark") => openWorkspace(editor, "Maps", ".maps-workspace", { colorScheme });
+const seriousViolations = (page: Page) => seriousAxeViolations(page, ".maps-workspace");
 
 describe("maps", () => {
   it("draws the generated map with its figures and arrows, in the chosen theme", async () => {

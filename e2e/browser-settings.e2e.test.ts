@@ -1,45 +1,21 @@
 // The Settings workspace in browser mode: brand colour in the tour preview, a guided tour built
 // stop by stop, a quiz of every question type, and an accessibility check of every section.
 import { mkdirSync, readFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, openEditor, serveWeb, type WebServer } from "./support/browser";
+import type { Page } from "playwright-core";
+import { beforeAll, describe, expect, it } from "vitest";
+import { seriousAxeViolations as seriousViolations } from "./support/axe";
+import { editorBrowser, openEditor, openWorkspace } from "./support/browser";
 
-let server: WebServer;
-let browser: Browser;
+const editor = editorBrowser();
 const shots = process.env.ORBISK_SHOTS ?? "";
 
-beforeAll(async () => {
-  server = await serveWeb();
-  browser = await launchChromium();
+beforeAll(() => {
   if (shots) mkdirSync(shots, { recursive: true });
 });
-afterAll(async () => {
-  await browser?.close();
-  server?.close();
-});
 
-async function settings(colorScheme: "dark" | "light" = "dark"): Promise<{ page: Page; errors: string[] }> {
-  const opened = await openEditor(browser, server.url, { colorScheme });
-  await opened.page.click('.sidebar .nav-item:has-text("Settings")');
-  await opened.page.waitForSelector('nav[aria-label="Settings sections"]');
-  return opened;
-}
+const settings = (colorScheme: "dark" | "light" = "dark") => openWorkspace(editor, "Settings", 'nav[aria-label="Settings sections"]', { colorScheme });
 
 const section = (page: Page, id: string) => page.click(`.settings-nav-item[data-section="${id}"]`);
-
-const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
-async function seriousViolations(page: Page, selector: string): Promise<string[]> {
-  if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ content: axeSource });
-  return page.evaluate(async (context) => {
-    const axe = (window as unknown as { axe: { run(c: string): Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
-    const result = await axe.run(context);
-    return result.violations
-      .filter((v) => v.impact === "critical" || v.impact === "serious")
-      .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-  }, selector);
-}
 
 describe("settings: look and brand", () => {
   it("shows a new accent colour in the tour preview, and undoes it in one step", async () => {
@@ -273,7 +249,7 @@ describe("settings: accessibility and looks", () => {
   });
 
   it("fits a phone-sized window", async () => {
-    const opened = await openEditor(browser, server.url, { viewport: { width: 375, height: 800 } });
+    const opened = await openEditor(editor.browser, editor.server.url, { viewport: { width: 375, height: 800 } });
     await opened.page.locator('.mobile-nav .nav-item:has-text("Settings")').click();
     await section(opened.page, "contact");
     const overflow = await opened.page.evaluate(() => document.querySelector(".settings-workspace")!.scrollWidth - window.innerWidth);

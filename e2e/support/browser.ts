@@ -2,6 +2,7 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { resolve } from "node:path";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { afterAll, beforeAll } from "vitest";
 import { freePort } from "./webdriver";
 
 export const webRoot = resolve(process.env.ORBISK_WEB_ROOT ?? "build/web");
@@ -63,6 +64,38 @@ export async function openEditor(
   await page.goto(url);
   await page.waitForSelector(".app-shell");
   return { context, page, errors };
+}
+
+export interface EditorBrowser {
+  server: WebServer;
+  browser: Browser;
+}
+
+// The built editor served and a browser started before a file's tests, both ended after them.
+export function editorBrowser(): EditorBrowser {
+  const editor = {} as EditorBrowser;
+  beforeAll(async () => {
+    editor.server = await serveWeb();
+    editor.browser = await launchChromium();
+  });
+  afterAll(async () => {
+    await editor.browser?.close();
+    editor.server?.close();
+  });
+  return editor;
+}
+
+// A fresh editor with one workspace opened from the sidebar, once `ready` shows.
+export async function openWorkspace(
+  editor: EditorBrowser,
+  workspace: string,
+  ready: string,
+  options: Parameters<typeof openEditor>[2] = {},
+): Promise<EditorPage> {
+  const opened = await openEditor(editor.browser, editor.server.url, options);
+  await opened.page.click(`.sidebar .nav-item:has-text("${workspace}")`);
+  await opened.page.waitForSelector(ready);
+  return opened;
 }
 
 // A 64 x 32 grey PNG: a floor plan picture for the Maps workspace.
