@@ -1,71 +1,26 @@
 // Benchmark driver for hotspots: one page with a scene of 100 mixed hotspots, a twin scene with none and
 // a third empty scene to come back to. Prints each figure with hotspots and without, and their ratio.
-import { execFileSync } from "node:child_process";
-import { createReadStream, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { createServer } from "node:http";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve, sep } from "node:path";
-import { chromium } from "playwright-core";
+import { join } from "node:path";
+import { benchScene, gradientPage, launchBrowser, median, mixedHotspot, openTourPage, serveFolder } from "./page.mjs";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
-const root = resolve(new URL("../..", import.meta.url).pathname);
 const work = mkdtempSync(join(tmpdir(), "orbisk-bench-hotspots-"));
-const KINDS = ["marker", "landmark", "highlight", "text", "pointer", "arrow", "ring", "pulse", "info", "tag"];
 
+// The mixed hotspots, a few of their arrows in another colour.
 function hotspot(i) {
-  const yaw = -180 + (i * 360) / 100;
-  const pitch = ((i * 37) % 50) - 25;
-  const base = { id: `hotspot-${i}`, type: "info", label: `Spot ${i}`, position: { yaw, pitch }, description: "Text" };
-  switch (KINDS[i % KINDS.length]) {
-    case "marker": return { ...base, type: "navigation", targetSceneId: "scene-empty" };
-    case "landmark": return { ...base, callout: { subtitle: "5 min walk" } };
-    case "highlight": return { ...base, type: "image", polygon: [{ yaw, pitch }, { yaw: yaw + 4, pitch }, { yaw: yaw + 4, pitch: pitch - 4 }, { yaw, pitch: pitch - 4 }] };
-    case "text": return { ...base, type: "text", text: `Room ${i}`, textBackground: "#111827" };
-    case "pointer": return { ...base, type: "navigation", navigationStyle: "pointer", targetSceneId: "scene-empty" };
-    case "arrow": return { ...base, type: "navigation", navigationStyle: "arrow", targetSceneId: "scene-empty", iconColor: i % 20 ? "#ffffff" : "#22c55e" };
-    case "ring": return { ...base, type: "navigation", navigationStyle: "move", targetSceneId: "scene-empty" };
-    case "pulse": return { ...base, type: "video", pulse: true, pulseStyle: "ripple", markerShape: "diamond" };
-    case "tag": return { ...base, type: "audio", labelMode: "tag", markerShape: "square" };
-    default: return { ...base, labelMode: "always" };
-  }
+  const spot = mixedHotspot(i, "scene-empty");
+  return spot.navigationStyle === "arrow" ? { ...spot, iconColor: i % 20 ? "#ffffff" : "#22c55e" } : spot;
 }
 
 function buildPage() {
-  const picture = join(work, "pano.jpg");
-  execFileSync("convert", ["-size", "2048x1024", "gradient:#1e88e5-#d81b60", "-quality", "85", picture]);
-  const scene = (id, hotspots) => ({ id, name: id, panoramaAssetId: "asset-panorama", initialView: { yaw: 0, pitch: 0, fov: 75 }, hotspots });
-  const project = {
-    schemaVersion: 1, id: "project-bench", name: "Benchmark", createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
-    areas: [{ id: "area-general", name: "General" }],
-    scenes: [scene("scene-empty", []), scene("scene-hotspots", Array.from({ length: 100 }, (_, i) => hotspot(i))), scene("scene-none", [])],
-    assets: [{ id: "asset-panorama", name: "pano.jpg", kind: "panorama", relativePath: "assets/pano.jpg", mimeType: "image/jpeg" }],
-    floorplans: [],
-    theme: { primaryColor: "#18181b", secondaryColor: "#334155", accentColor: "#f59e0b", hotspotStyle: "circle" },
-    settings: { startSceneId: "scene-empty" },
-    viewer: { hotspotEntrance: "off" },
-  };
-  const source = join(work, "project");
-  mkdirSync(join(source, "assets"), { recursive: true });
-  execFileSync("cp", [picture, join(source, "assets", "pano.jpg")]);
-  writeFileSync(join(source, "project.json"), JSON.stringify(project));
-  const out = join(work, "page");
-  execFileSync("node", [join(root, "build/tools/package-tour.mjs"), join(source, "project.json"), out], { stdio: ["ignore", "ignore", "inherit"] });
-  return out;
-}
-
-const TYPES = { ".html": "text/html; charset=utf-8", ".jpg": "image/jpeg" };
-function serve(folder) {
-  const server = createServer((req, res) => {
-    const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = normalize(join(folder, path === "/" ? "index.html" : path));
-    if (!file.startsWith(folder + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
-    createReadStream(file).pipe(res);
+  return gradientPage(work, {
+    id: "project-bench",
+    name: "Benchmark",
+    scenes: [benchScene("scene-empty", []), benchScene("scene-hotspots", Array.from({ length: 100 }, (_, i) => hotspot(i))), benchScene("scene-none", [])],
+    startSceneId: "scene-empty",
   });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
 }
 
 // Runs before the page: counts live WebGL textures and buffers (what renderer.info would show).
@@ -126,22 +81,13 @@ async function inPage(page, sceneId) {
   }, sceneId);
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
 async function main() {
   const folder = buildPage();
-  const server = await serve(folder);
+  const server = await serveFolder(folder);
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
-  const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"],
-  });
+  const browser = await launchBrowser();
   try {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
-    await page.addInitScript(countGpuObjects);
-    page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
-    await page.goto(url);
-    await page.waitForFunction(() => document.getElementById("loading")?.hidden === true && window.__tourPlayer, undefined, { timeout: 120_000 });
+    const page = await openTourPage(browser, url, [countGpuObjects], "__tourPlayer");
     const results = { hotspots: [], none: [] };
     // The first visit makes the shared pictures and compiles the shaders; it is not counted.
     await inPage(page, "scene-hotspots");

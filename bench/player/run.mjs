@@ -5,17 +5,15 @@
 // processes, read after the drag. Prints the medians and our figure over the reference's.
 import { execFileSync } from "node:child_process";
 import { setTimeout as sleep } from "node:timers/promises";
-import { createReadStream, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { createServer } from "node:http";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve, sep } from "node:path";
-import { chromium } from "playwright-core";
+import { join } from "node:path";
+import { benchProject, launchBrowser, median, packagePage, percentile, root, serve } from "./page.mjs";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 9);
 const PAN_MS = 2500;
 const WIDTH = 8192;
 const HEIGHT = 4096;
-const root = resolve(new URL("../..", import.meta.url).pathname);
 const work = mkdtempSync(join(tmpdir(), "orbisk-bench-player-"));
 const BANDS = ["#e53935", "#fb8c00", "#fdd835", "#43a047", "#00acc1", "#1e88e5", "#8e24aa", "#d81b60"];
 
@@ -43,30 +41,21 @@ function makePanoramas(folder) {
 }
 
 function buildOurPage(folder) {
-  const project = {
-    schemaVersion: 1, id: "project-bench", name: "Benchmark", createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
-    areas: [{ id: "area-general", name: "General" }],
+  const project = benchProject({
+    id: "project-bench",
+    name: "Benchmark",
     scenes: [{ id: "scene-bench", name: "Bench", panoramaAssetId: "asset-panorama-full", initialView: { yaw: 22.5, pitch: 0, fov: 75 }, hotspots: [] }],
     assets: [
       { id: "asset-panorama-full", name: "full.jpg", kind: "panorama", relativePath: "assets/full.jpg", mimeType: "image/jpeg" },
       { id: "asset-panorama-full-light", name: "light.jpg", kind: "panorama", relativePath: "assets/light.jpg", mimeType: "image/jpeg" },
       { id: "asset-panorama-full-preview", name: "preview.jpg", kind: "panorama", relativePath: "assets/preview.jpg", mimeType: "image/jpeg" },
     ],
-    floorplans: [],
-    theme: { primaryColor: "#18181b", secondaryColor: "#334155", accentColor: "#f59e0b", hotspotStyle: "circle" },
     settings: { startSceneId: "scene-bench" },
-  };
-  const source = join(work, "project");
-  mkdirSync(join(source, "assets"), { recursive: true });
-  for (const name of ["full.jpg", "light.jpg", "preview.jpg"]) writeFileSync(join(source, "assets", name), readFileSync(join(folder, name)));
-  writeFileSync(join(source, "project.json"), JSON.stringify(project));
+  });
   const variants = join(work, "variants.json");
   writeFileSync(variants, JSON.stringify({ "asset-panorama-full": { light: "asset-panorama-full-light", preview: "asset-panorama-full-preview" } }));
-  const out = join(work, "ours");
-  execFileSync("node", [join(root, "build/tools/package-tour.mjs"), join(source, "project.json"), out, "--panorama-variants", variants], {
-    stdio: ["ignore", "ignore", "inherit"],
-  });
-  return out;
+  const pictures = Object.fromEntries(["full.jpg", "light.jpg", "preview.jpg"].map((name) => [name, join(folder, name)]));
+  return packagePage(work, project, pictures, "ours", ["--panorama-variants", variants]);
 }
 
 function buildPannellumPage(folder) {
@@ -91,23 +80,15 @@ html,body,#panorama{width:100%;height:100%;margin:0}</style></head>
   return out;
 }
 
-const TYPES = { ".html": "text/html; charset=utf-8", ".jpg": "image/jpeg" };
-function serve(folders) {
-  const server = createServer((req, res) => {
-    const url = new URL(req.url ?? "/", "http://x");
-    const [, site, ...rest] = decodeURIComponent(url.pathname).split("/");
-    const base = folders[site];
-    const file = base ? normalize(join(base, rest.join("/") || "index.html")) : "";
-    try {
-      if (!base || !file.startsWith(base + sep) || !statSync(file).isFile()) throw new Error("missing");
-    } catch {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream", "Cache-Control": "no-store" });
-    createReadStream(file).pipe(res);
-  });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
+/** Each of `folders` under its own name: /<name>/... */
+function serveSites(folders) {
+  return serve(
+    (path) => {
+      const [, site, ...rest] = path.split("/");
+      return Object.hasOwn(folders, site) ? [folders[site], rest.join("/")] : null;
+    },
+    { "Cache-Control": "no-store" },
+  );
 }
 
 // Runs in the page before anything else. Reads each WebGL canvas right after a frame callback drew on it
@@ -285,28 +266,15 @@ async function measure(browser, url) {
   return { ...result, frames, memory };
 }
 
-function percentile(values, p) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
-}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
 try {
   const pictures = join(work, "pictures");
   mkdirSync(pictures);
   makePanoramas(pictures);
   const ours = buildOurPage(pictures);
   const theirs = buildPannellumPage(pictures);
-  const server = await serve({ ours, pannellum: theirs });
+  const server = await serveSites({ ours, pannellum: theirs });
   const base = `http://127.0.0.1:${server.address().port}`;
-  const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"],
-  });
+  const browser = await launchBrowser();
   // A first WebGL page brings the GPU process up; neither page should pay for that.
   const warm = await browser.newPage();
   await warm.evaluate(() => document.createElement("canvas").getContext("webgl2")?.finish());
@@ -319,8 +287,8 @@ try {
       const f = figures[site];
       f.first.push(first);
       f.sharp.push(sharp);
-      f.p50.push(percentile(frames, 50));
-      f.p95.push(percentile(frames, 95));
+      f.p50.push(percentile(frames, 0.5));
+      f.p95.push(percentile(frames, 0.95));
       f.renderer.push(memory.renderer);
       f.gpu.push(memory.gpu);
       f.memory.push(memory.renderer + memory.gpu);

@@ -5,75 +5,24 @@
 // finished GPU queue to a finished GPU queue (gl.finish before and after), so neither the display rate
 // nor the emulator's work between frames (its lens mask overlay is off too) hides or adds cost. Prints
 // both modes' p50 and p95 and their ratio.
-import { execFileSync } from "node:child_process";
-import { createReadStream, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
-import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve, sep } from "node:path";
-import { chromium } from "playwright-core";
+import { join } from "node:path";
+import { benchScene, gradientPage, launchBrowser, mixedHotspot, openTourPage, percentile, serveFolder } from "./page.mjs";
 
 const ROUNDS = Number(process.env.BENCH_RUNS ?? 4);
 const MEASURE_MS = Number(process.env.BENCH_MEASURE_MS ?? 4000);
-const root = resolve(new URL("../..", import.meta.url).pathname);
 const work = mkdtempSync(join(tmpdir(), "orbisk-bench-vr-"));
 const iwerSource = readFileSync(createRequire(import.meta.url).resolve("iwer/build/iwer.min.js"), "utf8");
-const KINDS = ["marker", "landmark", "highlight", "text", "pointer", "arrow", "ring", "pulse", "info", "tag"];
-
-function hotspot(i) {
-  const yaw = -180 + (i * 360) / 100;
-  const pitch = ((i * 37) % 50) - 25;
-  const base = { id: `hotspot-${i}`, type: "info", label: `Spot ${i}`, position: { yaw, pitch }, description: "Text" };
-  switch (KINDS[i % KINDS.length]) {
-    case "marker": return { ...base, type: "navigation", targetSceneId: "scene-other" };
-    case "landmark": return { ...base, callout: { subtitle: "5 min walk" } };
-    case "highlight": return { ...base, type: "image", polygon: [{ yaw, pitch }, { yaw: yaw + 4, pitch }, { yaw: yaw + 4, pitch: pitch - 4 }, { yaw, pitch: pitch - 4 }] };
-    case "text": return { ...base, type: "text", text: `Room ${i}`, textBackground: "#111827" };
-    case "pointer": return { ...base, type: "navigation", navigationStyle: "pointer", targetSceneId: "scene-other" };
-    case "arrow": return { ...base, type: "navigation", navigationStyle: "arrow", targetSceneId: "scene-other" };
-    case "ring": return { ...base, type: "navigation", navigationStyle: "move", targetSceneId: "scene-other" };
-    case "pulse": return { ...base, type: "video", pulse: true, pulseStyle: "ripple", markerShape: "diamond" };
-    case "tag": return { ...base, type: "audio", labelMode: "tag", markerShape: "square" };
-    default: return { ...base, labelMode: "always" };
-  }
-}
 
 function buildPage() {
-  const picture = join(work, "pano.jpg");
-  execFileSync("convert", ["-size", "2048x1024", "gradient:#1e88e5-#d81b60", "-quality", "85", picture]);
-  const scene = (id, hotspots) => ({ id, name: id, panoramaAssetId: "asset-panorama", initialView: { yaw: 0, pitch: 0, fov: 75 }, hotspots });
-  const project = {
-    schemaVersion: 1, id: "project-bench-vr", name: "VR benchmark", createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
-    areas: [{ id: "area-general", name: "General" }],
-    scenes: [scene("scene-hotspots", Array.from({ length: 100 }, (_, i) => hotspot(i))), scene("scene-other", [])],
-    assets: [{ id: "asset-panorama", name: "pano.jpg", kind: "panorama", relativePath: "assets/pano.jpg", mimeType: "image/jpeg" }],
-    floorplans: [],
-    theme: { primaryColor: "#18181b", secondaryColor: "#334155", accentColor: "#f59e0b", hotspotStyle: "circle" },
-    settings: { startSceneId: "scene-hotspots" },
-    viewer: { hotspotEntrance: "off" },
-  };
-  const source = join(work, "project");
-  mkdirSync(join(source, "assets"), { recursive: true });
-  execFileSync("cp", [picture, join(source, "assets", "pano.jpg")]);
-  writeFileSync(join(source, "project.json"), JSON.stringify(project));
-  const out = join(work, "page");
-  execFileSync("node", [join(root, "build/tools/package-tour.mjs"), join(source, "project.json"), out], { stdio: ["ignore", "ignore", "inherit"] });
-  return out;
-}
-
-const TYPES = { ".html": "text/html; charset=utf-8", ".jpg": "image/jpeg" };
-function serve(folder) {
-  const server = createServer((req, res) => {
-    const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = normalize(join(folder, path === "/" ? "index.html" : path));
-    if (!file.startsWith(folder + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
-    createReadStream(file).pipe(res);
+  return gradientPage(work, {
+    id: "project-bench-vr",
+    name: "VR benchmark",
+    scenes: [benchScene("scene-hotspots", Array.from({ length: 100 }, (_, i) => mixedHotspot(i, "scene-other"))), benchScene("scene-other", [])],
+    startSceneId: "scene-hotspots",
   });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
 }
 
 // Runs before the page: the emulated headset, the session kept for ending it, and the frame timer.
@@ -143,8 +92,6 @@ function instrument() {
   };
 }
 
-const pick = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))];
-
 async function measureFlat(page) {
   return page.evaluate(async (ms) => {
     const hooks = window.__vrSyncViewHooks;
@@ -201,19 +148,11 @@ async function measureImmersive(page) {
 
 async function main() {
   const folder = buildPage();
-  const server = await serve(folder);
+  const server = await serveFolder(folder);
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
-  const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"],
-  });
+  const browser = await launchBrowser();
   try {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
-    page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
-    await page.addInitScript({ content: iwerSource });
-    await page.addInitScript(instrument);
-    await page.goto(url);
-    await page.waitForFunction(() => document.getElementById("loading")?.hidden === true && window.__vrSyncViewHooks, undefined, { timeout: 120_000 });
+    const page = await openTourPage(browser, url, [{ content: iwerSource }, instrument], "__vrSyncViewHooks");
     const flat = [];
     const immersive = [];
     // A first round warms the shaders and pictures; it is not counted.
@@ -237,12 +176,10 @@ async function main() {
     profile.samples.forEach((id, i) => {
       if (gcIds.has(id)) gcMs += (profile.timeDeltas[i] ?? 0) / 1000;
     });
-    flat.sort((a, b) => a - b);
-    immersive.sort((a, b) => a - b);
-    const f50 = pick(flat, 0.5);
-    const f95 = pick(flat, 0.95);
-    const v50 = pick(immersive, 0.5);
-    const v95 = pick(immersive, 0.95);
+    const f50 = percentile(flat, 0.5);
+    const f95 = percentile(flat, 0.95);
+    const v50 = percentile(immersive, 0.5);
+    const v95 = percentile(immersive, 0.95);
     console.log(`Player VR: 100 hotspots, ${ROUNDS} rounds of ${MEASURE_MS} ms per mode (${flat.length} flat, ${immersive.length} immersive frames)`);
     console.log(`flat view (panning)          p50 ${f50.toFixed(2).padStart(7)} ms  p95 ${f95.toFixed(2).padStart(7)} ms`);
     console.log(`immersive (stereo, dock)     p50 ${v50.toFixed(2).padStart(7)} ms  p95 ${v95.toFixed(2).padStart(7)} ms`);
