@@ -13,27 +13,17 @@
 #include <thread>
 
 #include "preview/preview_server.hpp"
+#include "loopback_client.hpp"
 #include "temp_home.hpp"
 
 namespace fs = std::filesystem;
 using namespace orbisk;
+using orbisk::testing::connectTo;
+using orbisk::testing::readAll;
 using orbisk::testing::TempHome;
 using namespace std::chrono_literals;
 
 namespace {
-
-int connectTo(std::uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 void sendAll(int fd, const std::string& bytes) {
     std::size_t sent = 0;
@@ -41,22 +31,6 @@ void sendAll(int fd, const std::string& bytes) {
         ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) return;
         sent += static_cast<std::size_t>(n);
-    }
-}
-
-// Everything until the server closes (or `limit` passes: then "<timeout>" is appended).
-std::string readAll(int fd, std::chrono::milliseconds limit = 5000ms) {
-    std::string out;
-    auto end = std::chrono::steady_clock::now() + limit;
-    char buffer[65536];
-    while (true) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return out + "<timeout>";
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) return out;
-        out.append(buffer, static_cast<std::size_t>(n));
     }
 }
 

@@ -15,44 +15,18 @@
 #include "assets/asset_scope.hpp"
 #include "assets/media_relay.hpp"
 #include "preview/preview_server.hpp"
+#include "loopback_client.hpp"
 #include "temp_home.hpp"
 
 using namespace orbisk;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using orbisk::testing::connectTo;
+using orbisk::testing::readAll;
 
 namespace {
 
-int connectTo(std::uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 void sendText(int fd, const std::string& text) { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
-
-// Everything until the server closes, or "<timeout>" appended when `limit` passes first.
-std::string readAll(int fd, std::chrono::milliseconds limit) {
-    std::string out;
-    const auto end = Clock::now() + limit;
-    char buffer[65536];
-    while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-        if (left.count() <= 0) return out + "<timeout>";
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) return out;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-}
 
 bool closedByServer(int fd) {
     pollfd p{fd, POLLIN, 0};
