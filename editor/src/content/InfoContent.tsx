@@ -1,13 +1,12 @@
 // The Content (or Sign) tab of an info hotspot or landmark: text, 3D view, picture, link, popup size.
-import { useRef } from "react";
-import { ImagePlus, TriangleAlert, Upload } from "lucide-react";
+import { ImagePlus, TriangleAlert } from "lucide-react";
 import { hotspotShape, type Hotspot, type TourProject } from "../../../model";
 import { assetSource } from "../explorer/queries";
 import { IMAGE_ACCEPT } from "../hotspots/imageUpload";
 import { optionUpdate } from "../hotspots/operations";
 import { useServices } from "../shell/EditorContext";
 import { calloutUpdate, checkLinkAddress, infoUpdate, MESSAGES } from "./operations";
-import { Group, PopupSize, useContentEdit } from "./parts";
+import { FieldRow, Group, PopupSize, UploadButton, useContentEdit } from "./parts";
 import { RichTextField } from "./RichTextField";
 import { attachModelFile, OBJECT_ACCEPT, uploadPicture } from "./uploads";
 
@@ -23,7 +22,6 @@ export const INFO_PLACEHOLDER = "What should visitors know here?\nUse **bold**, 
 export function InfoContent({ project, hotspot }: { project: TourProject; hotspot: Hotspot }) {
   const services = useServices();
   const edit = useContentEdit(hotspot);
-  const modelInput = useRef<HTMLInputElement>(null);
   const landmark = hotspotShape(hotspot) === "landmark";
   const objects = project.assets.filter((asset) => asset.kind === "object");
   const info = (fields: Parameters<typeof infoUpdate>[1], merge?: string) => edit((h) => infoUpdate(h, fields), MESSAGES.info, merge);
@@ -33,8 +31,7 @@ export function InfoContent({ project, hotspot }: { project: TourProject; hotspo
     <div className="content-editor info-content">
       {landmark && (
         <>
-          <label className="hotspot-field">
-            <span>Second line</span>
+          <FieldRow label="Second line">
             <input
               aria-label="Landmark second line"
               maxLength={80}
@@ -45,7 +42,7 @@ export function InfoContent({ project, hotspot }: { project: TourProject; hotspo
                 edit((h) => calloutUpdate(h, { subtitle: event.target.value }).hotspot, result.message, "callout-subtitle");
               }}
             />
-          </label>
+          </FieldRow>
           <div className="content-heading">
             <h3>When clicked</h3>
             <p className="prop-hint">optional - leave empty for a sign with no action</p>
@@ -62,8 +59,7 @@ export function InfoContent({ project, hotspot }: { project: TourProject; hotspo
         />
       </Group>
       <div className="content-row">
-        <label className="hotspot-field grow">
-          <span>Optional 3D view</span>
+        <FieldRow label="Optional 3D view" className="grow">
           <select value={objectMissing ? "__missing" : (hotspot.objectAssetId ?? "")} onChange={(event) => info({ objectAssetId: event.target.value || undefined })}>
             <option value="">No 3D view</option>
             {objectMissing && (
@@ -77,25 +73,8 @@ export function InfoContent({ project, hotspot }: { project: TourProject; hotspo
               </option>
             ))}
           </select>
-        </label>
-        <button type="button" className="button small" onClick={() => modelInput.current?.click()}>
-          <Upload size={14} aria-hidden="true" />
-          Upload 3D model
-        </button>
-        <input
-          ref={modelInput}
-          type="file"
-          accept={OBJECT_ACCEPT}
-          className="visually-hidden"
-          tabIndex={-1}
-          aria-hidden="true"
-          data-input="attach-model"
-          onChange={(event) => {
-            const file = event.currentTarget.files?.[0];
-            event.currentTarget.value = "";
-            if (file) void attachModelFile(services, hotspot.id, file);
-          }}
-        />
+        </FieldRow>
+        <UploadButton label="Upload 3D model" accept={OBJECT_ACCEPT} input="attach-model" onFile={(file) => void attachModelFile(services, hotspot.id, file)} />
       </div>
       <div className="template-row" role="group" aria-label="Description templates">
         {TEMPLATES.map((template) => (
@@ -108,8 +87,7 @@ export function InfoContent({ project, hotspot }: { project: TourProject; hotspo
         <PictureField project={project} hotspot={hotspot} />
       </Group>
       <Group title="Website link" note="optional">
-        <label className="hotspot-field">
-          <span>Address</span>
+        <FieldRow label="Address">
           <input
             type="text"
             inputMode="url"
@@ -118,7 +96,7 @@ export function InfoContent({ project, hotspot }: { project: TourProject; hotspo
             aria-describedby={link.state !== "empty" ? `link-check-${hotspot.id}` : undefined}
             onChange={(event) => info({ linkUrl: event.target.value }, "link-url")}
           />
-        </label>
+        </FieldRow>
         {link.state === "invalid" && (
           <p className="content-warning" id={`link-check-${hotspot.id}`} role="status">
             <TriangleAlert size={14} aria-hidden="true" />
@@ -130,10 +108,9 @@ export function InfoContent({ project, hotspot }: { project: TourProject; hotspo
             {link.hint}
           </p>
         )}
-        <label className="hotspot-field">
-          <span>Button text</span>
+        <FieldRow label="Button text">
           <input type="text" value={hotspot.linkLabel ?? ""} onChange={(event) => info({ linkLabel: event.target.value }, "link-label")} />
-        </label>
+        </FieldRow>
         <label className="check-row">
           <input type="checkbox" checked={!!hotspot.linkOpensDirectly} onChange={(event) => info({ linkOpensDirectly: event.target.checked })} />
           Open the website straight away when visitors click (no popup)
@@ -147,7 +124,6 @@ export function InfoContent({ project, hotspot }: { project: TourProject; hotspo
 function PictureField({ project, hotspot }: { project: TourProject; hotspot: Hotspot }) {
   const services = useServices();
   const edit = useContentEdit(hotspot);
-  const input = useRef<HTMLInputElement>(null);
   const images = project.assets.filter((asset) => asset.kind === "image");
   const chosen = images.find((asset) => asset.id === hotspot.imageAssetId);
   const source = chosen ? assetSource(chosen) : undefined;
@@ -168,24 +144,7 @@ function PictureField({ project, hotspot }: { project: TourProject; hotspot: Hot
           </option>
         ))}
       </select>
-      <button type="button" className="button small" onClick={() => input.current?.click()}>
-        <Upload size={14} aria-hidden="true" />
-        Upload
-      </button>
-      <input
-        ref={input}
-        type="file"
-        accept={IMAGE_ACCEPT}
-        className="visually-hidden"
-        tabIndex={-1}
-        aria-hidden="true"
-        data-input="popup-picture"
-        onChange={(event) => {
-          const file = event.currentTarget.files?.[0];
-          event.currentTarget.value = "";
-          if (file) void uploadPicture(services, hotspot.id, "picture", file);
-        }}
-      />
+      <UploadButton label="Upload" accept={IMAGE_ACCEPT} input="popup-picture" onFile={(file) => void uploadPicture(services, hotspot.id, "picture", file)} />
     </div>
   );
 }

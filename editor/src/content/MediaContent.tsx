@@ -1,6 +1,5 @@
 // The Content tab of a media hotspot: what it shows, its words, its gallery and playback options.
-import { useRef } from "react";
-import { ArrowDown, ArrowUp, Trash2, Upload } from "lucide-react";
+import { ArrowDown, ArrowUp, Trash2 } from "lucide-react";
 import { isMediaHotspotType, type Asset, type GalleryItem, type Hotspot, type TourProject } from "../../../model";
 import { assetSource } from "../explorer/queries";
 import { IMAGE_ACCEPT } from "../hotspots/imageUpload";
@@ -17,7 +16,7 @@ import {
   moveGalleryItem,
   removeGalleryItem,
 } from "./operations";
-import { Group, PopupSize, Switch, useContentEdit } from "./parts";
+import { FieldRow, Group, PopupSize, Switch, UploadButton, useContentEdit } from "./parts";
 import { RichTextField } from "./RichTextField";
 import { uploadPicture } from "./uploads";
 
@@ -33,10 +32,9 @@ export function MediaContent({ project, hotspot }: { project: TourProject; hotsp
   return (
     <div className="content-editor media-content">
       <MediaStage className={`media-preview ${type}`} type={type} asset={asset} title={hotspot.title || hotspot.label} compact />
-      <label className="hotspot-field">
-        <span>Title</span>
+      <FieldRow label="Title">
         <input type="text" value={hotspot.title ?? hotspot.label} onChange={(event) => media({ title: event.target.value }, "title")} />
-      </label>
+      </FieldRow>
       <Group title="Description">
         <RichTextField
           id={`description-${hotspot.id}`}
@@ -46,8 +44,7 @@ export function MediaContent({ project, hotspot }: { project: TourProject; hotsp
           onFormat={(text) => media({ description: text })}
         />
       </Group>
-      <label className="hotspot-field">
-        <span>Asset</span>
+      <FieldRow label="Asset">
         <select value={asset ? asset.id : ""} onChange={(event) => event.target.value && media({ assetId: event.target.value })}>
           {!asset && (
             <option value="" disabled>
@@ -60,7 +57,7 @@ export function MediaContent({ project, hotspot }: { project: TourProject; hotsp
             </option>
           ))}
         </select>
-      </label>
+      </FieldRow>
       {type === "image" && <Gallery project={project} hotspot={hotspot} main={asset} />}
       {type === "video" && (
         <Group title="Playback">
@@ -84,8 +81,7 @@ export function MediaContent({ project, hotspot }: { project: TourProject; hotsp
       )}
       {type === "document" && (
         <Group title="Document">
-          <label className="slider-row">
-            <span>Open at page</span>
+          <FieldRow label="Open at page" slider>
             <input
               type="number"
               min={1}
@@ -93,7 +89,7 @@ export function MediaContent({ project, hotspot }: { project: TourProject; hotsp
               value={hotspot.startPage ?? 1}
               onChange={(event) => event.target.value !== "" && options({ startPage: Number(event.target.value) }, "start-page")}
             />
-          </label>
+          </FieldRow>
         </Group>
       )}
       {type === "object" && (
@@ -114,7 +110,6 @@ export function MediaContent({ project, hotspot }: { project: TourProject; hotsp
 function Gallery({ project, hotspot, main }: { project: TourProject; hotspot: Hotspot; main: Asset | undefined }) {
   const services = useServices();
   const edit = useContentEdit(hotspot);
-  const input = useRef<HTMLInputElement>(null);
   const gallery = hotspot.gallery ?? [];
   const write = (next: GalleryItem[], merge?: string) => edit((h) => optionUpdate(h, { gallery: next }), MESSAGES.options, merge);
   const byId = (id: string) => project.assets.find((asset) => asset.id === id);
@@ -179,24 +174,7 @@ function Gallery({ project, hotspot, main }: { project: TourProject; hotspot: Ho
             </option>
           ))}
         </select>
-        <button type="button" className="button small" onClick={() => input.current?.click()}>
-          <Upload size={14} aria-hidden="true" />
-          Upload
-        </button>
-        <input
-          ref={input}
-          type="file"
-          accept={IMAGE_ACCEPT}
-          className="visually-hidden"
-          tabIndex={-1}
-          aria-hidden="true"
-          data-input="gallery-picture"
-          onChange={(event) => {
-            const file = event.currentTarget.files?.[0];
-            event.currentTarget.value = "";
-            if (file) void uploadPicture(services, hotspot.id, "gallery", file);
-          }}
-        />
+        <UploadButton label="Upload" accept={IMAGE_ACCEPT} input="gallery-picture" onFile={(file) => void uploadPicture(services, hotspot.id, "gallery", file)} />
       </div>
       <p className="prop-hint">{galleryHint(gallery)}</p>
     </Group>

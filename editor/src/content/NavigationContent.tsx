@@ -18,7 +18,7 @@ import {
   transitionSpeed,
   transitionUpdate,
 } from "./operations";
-import { Step, Switch, useContentEdit } from "./parts";
+import { FieldRow, Step, Switch, useContentEdit } from "./parts";
 
 type Scene = TourProject["scenes"][number];
 
@@ -83,10 +83,9 @@ function ScenePicker({ project, scene, hotspot }: { project: TourProject; scene:
   return (
     <div className="scene-picker">
       {project.scenes.length > 6 && (
-        <label className="hotspot-field">
-          <span>Find a scene</span>
+        <FieldRow label="Find a scene">
           <input type="search" placeholder="Find a scene..." value={query} onChange={(event) => setQuery(event.target.value)} />
-        </label>
+        </FieldRow>
       )}
       {!target && <p className="content-warning">Choose the scene it goes to</p>}
       <div className="scene-picker-list" role="radiogroup" aria-label="Target scene">
@@ -207,8 +206,7 @@ function StylePicker({ hotspot }: { hotspot: Hotspot }) {
               ),
             )}
           </div>
-          <label className="slider-row direction-slider">
-            <span>{style === "arrow" ? "Turn on the floor" : "Fine turn"}</span>
+          <FieldRow label={style === "arrow" ? "Turn on the floor" : "Fine turn"} slider className="direction-slider" output={`${direction}°`}>
             <input
               type="range"
               aria-label="Arrow direction in degrees"
@@ -218,8 +216,7 @@ function StylePicker({ hotspot }: { hotspot: Hotspot }) {
               value={direction}
               onChange={(event) => setDirection(Number(event.target.value), "arrow-direction")}
             />
-            <output>{direction}°</output>
-          </label>
+          </FieldRow>
         </div>
       )}
     </>
@@ -252,8 +249,7 @@ function TransitionPicker({ hotspot }: { hotspot: Hotspot }) {
         ))}
       </div>
       {effect !== "none" && (
-        <label className="slider-row transition-speed">
-          <span>Speed</span>
+        <FieldRow label="Speed" slider className="transition-speed" output={`${speed} ms · ${speedWord(speed)}`}>
           <input
             type="range"
             aria-label="Transition speed"
@@ -263,10 +259,7 @@ function TransitionPicker({ hotspot }: { hotspot: Hotspot }) {
             value={speed}
             onChange={(event) => edit((h) => transitionUpdate(h, { transitionSpeedMs: Number(event.target.value) }), MESSAGES.transition, "transition-speed")}
           />
-          <output>
-            {speed} ms · {speedWord(speed)}
-          </output>
-        </label>
+        </FieldRow>
       )}
       <Switch
         label="Preview on hover"

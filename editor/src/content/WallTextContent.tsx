@@ -3,7 +3,7 @@ import { AlignCenter, AlignLeft, AlignRight } from "lucide-react";
 import { clamp, type Hotspot, type TextAlign } from "../../../model";
 import { optionUpdate } from "../hotspots/operations";
 import { MESSAGES, tiltCaption, wallTextUpdate } from "./operations";
-import { Group, Segmented, Switch, useContentEdit } from "./parts";
+import { FieldRow, Group, Segmented, Switch, useContentEdit } from "./parts";
 
 const ALIGNMENTS: readonly { value: TextAlign; icon: typeof AlignLeft }[] = [
   { value: "left", icon: AlignLeft },
@@ -42,23 +42,18 @@ export function WallTextContent({ hotspot }: { hotspot: Hotspot }) {
         <span className="text-hotspot-preview-main">{hotspot.text?.trim() ? hotspot.text : "Wall text"}</span>
         {hotspot.subtitle && <span className="text-hotspot-preview-subtitle">{hotspot.subtitle}</span>}
       </div>
-      <label className="hotspot-field">
-        <span>Main text</span>
+      <FieldRow label="Main text">
         <input type="text" value={hotspot.text ?? ""} onChange={(event) => words({ text: event.target.value }, "text")} />
-      </label>
-      <label className="hotspot-field">
-        <span>Subtitle</span>
+      </FieldRow>
+      <FieldRow label="Subtitle">
         <input type="text" value={hotspot.subtitle ?? ""} onChange={(event) => words({ subtitle: event.target.value }, "subtitle")} />
-      </label>
-      <label className="slider-row">
-        <span>Size</span>
+      </FieldRow>
+      <FieldRow label="Size" slider output={`${size}px`}>
         <input type="range" min={24} max={96} step={2} value={size} onChange={(event) => words({ textSize: Number(event.target.value) }, "text-size")} />
-        <output>{size}px</output>
-      </label>
-      <label className="slider-row">
-        <span>Text color</span>
+      </FieldRow>
+      <FieldRow label="Text color" slider>
         <input type="color" value={colour} onChange={(event) => words({ textColor: event.target.value }, "text-color")} />
-      </label>
+      </FieldRow>
       <div className="segmented" role="group" aria-label="Text alignment">
         {ALIGNMENTS.map(({ value, icon: Icon }) => (
           <button
@@ -91,12 +86,10 @@ export function WallTextContent({ hotspot }: { hotspot: Hotspot }) {
         />
         {hotspot.textBackground && (
           <>
-            <label className="slider-row">
-              <span>Box colour</span>
+            <FieldRow label="Box colour" slider>
               <input type="color" value={hotspot.textBackground} onChange={(event) => options({ textBackground: event.target.value }, "box-colour")} />
-            </label>
-            <label className="slider-row">
-              <span>See-through</span>
+            </FieldRow>
+            <FieldRow label="See-through" slider output={`${Math.round(boxOpacity * 100)}%`}>
               <input
                 type="range"
                 aria-label="Box opacity"
@@ -106,15 +99,12 @@ export function WallTextContent({ hotspot }: { hotspot: Hotspot }) {
                 value={boxOpacity}
                 onChange={(event) => options({ textBackgroundOpacity: Number(event.target.value) }, "box-opacity")}
               />
-              <output>{Math.round(boxOpacity * 100)}%</output>
-            </label>
+            </FieldRow>
           </>
         )}
-        <label className="slider-row">
-          <span>Tilt to the wall</span>
+        <FieldRow label="Tilt to the wall" slider output={tiltCaption(tilt)}>
           <input type="range" aria-label="Tilt" min={-60} max={60} step={5} value={tilt} onChange={(event) => options({ tilt: Number(event.target.value) }, "tilt")} />
-          <output>{tiltCaption(tilt)}</output>
-        </label>
+        </FieldRow>
       </Group>
     </div>
   );

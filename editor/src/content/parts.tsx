@@ -1,5 +1,6 @@
-// Small pieces every content editor uses: the edit hook, groups, steps, switches and choices.
-import type { ReactNode } from "react";
+// Small pieces every content editor uses: the edit hook, groups, steps, rows, switches, choices and uploads.
+import { useRef, type ReactNode } from "react";
+import { Upload } from "lucide-react";
 import type { Hotspot } from "../../../model";
 import { editHotspot } from "../hotspots/actions";
 import { useServices } from "../shell/EditorContext";
@@ -33,6 +34,60 @@ export function Step({ number, title, children }: { number: number; title: strin
       </h3>
       {children}
     </section>
+  );
+}
+
+/**
+ * A labelled control: its visible label, the control, and the value a slider row shows after it. A field
+ * row stacks the label over the control; a slider row sets them side by side.
+ */
+export function FieldRow({
+  label,
+  slider,
+  className,
+  output,
+  children,
+}: {
+  label: ReactNode;
+  slider?: boolean;
+  className?: string;
+  output?: ReactNode;
+  children: ReactNode;
+}) {
+  const base = slider ? "slider-row" : "hotspot-field";
+  return (
+    <label className={className ? `${base} ${className}` : base}>
+      <span>{label}</span>
+      {children}
+      {output !== undefined && <output>{output}</output>}
+    </label>
+  );
+}
+
+/** A small upload button and the hidden file input it opens; `onFile` gets the one file chosen. */
+export function UploadButton({ label, accept, input, onFile }: { label: string; accept: string; input: string; onFile: (file: File) => void }) {
+  const picker = useRef<HTMLInputElement>(null);
+  return (
+    <>
+      <button type="button" className="button small" onClick={() => picker.current?.click()}>
+        <Upload size={14} aria-hidden="true" />
+        {label}
+      </button>
+      <input
+        ref={picker}
+        type="file"
+        accept={accept}
+        className="visually-hidden"
+        tabIndex={-1}
+        aria-hidden="true"
+        data-input={input}
+        onChange={(event) => {
+          const file = event.currentTarget.files?.[0];
+          event.currentTarget.value = "";
+          if (file) onFile(file);
+        }}
+      />
+    </>
   );
 }
 
