@@ -1,23 +1,18 @@
 // The tour chrome in headless Chromium: the scene menu with area tabs, the overview map in chain order,
 // help, Escape with focus return, the contact rail, explore progress across visits, and axe-core with
 // the menu, map, help and a panel open in both themes.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { snapshotFileName } from "../player/chrome/rules";
 import { createSampleProject, packageFileName, type Asset, type Hotspot, type Scene, type TourProject } from "../model";
 import { PALETTE_A, plainPalette, writePanorama } from "./fixtures/panoramas";
-import { launchChromium, openPlayer, waitForPanorama } from "./fixtures/playerBrowser";
+import { openPlayer, waitForPanorama } from "./fixtures/playerBrowser";
 import { createProbePlayerPage } from "./fixtures/probePage";
-import { startStaticServer, type StaticServer } from "./fixtures/staticServer";
+import { seriousAxeViolations as axeViolations } from "./support/axe";
+import { servedPages } from "./support/servedPages";
 
-const require = createRequire(import.meta.url);
-let work: string;
-let browser: Browser;
-let server: StaticServer;
 const shotDir = join(process.cwd(), "build", "screenshots");
 const HOSTILE = '<img src=x onerror="window.__injected=1">';
 
@@ -33,8 +28,7 @@ function scene(id: string, name: string, areaId: string, hotspots: Hotspot[] = [
   return { id, name, areaId, panoramaAssetId: "asset-panorama-a", hotspots };
 }
 
-beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "orbisk-chrome-"));
+const pages = servedPages("orbisk-chrome-", async (work) => {
   mkdirSync(join(work, "assets"));
   mkdirSync(shotDir, { recursive: true });
   const project: TourProject = createSampleProject();
@@ -87,18 +81,10 @@ beforeAll(async () => {
     contact: { enabled: true, side: "right", home: true, phone: "+1 555 123 456", whatsapp: "12345", galleryAssetIds: ["asset-picture-1", "asset-picture-2", "asset-brochure"], brochureAssetId: "asset-brochure" },
   };
   writeFileSync(join(work, "index.html"), await createProbePlayerPage(project));
-  server = await startStaticServer(work);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
 });
 
 async function openTour(hash = ""): Promise<{ page: Page; errors: string[] }> {
-  const opened = await openPlayer(browser, `${server.url}index.html${hash}`);
+  const opened = await openPlayer(pages.browser, `${pages.server.url}index.html${hash}`);
   await waitForPanorama(opened.page);
   // The chrome is applied once the first scene is up.
   await opened.page.waitForSelector("#sceneMenu:not([hidden])", { timeout: 30_000 });
@@ -109,16 +95,6 @@ async function openTour(hash = ""): Promise<{ page: Page; errors: string[] }> {
 const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15_000 });
 
 const openScene = (page: Page, id: string) => page.evaluate((sceneId) => (window as any).__tourPlayer.openScene(sceneId), id);
-
-async function axeViolations(page: Page): Promise<string[]> {
-  if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js") });
-  const results = await page.evaluate(async () => {
-    const axe = (window as any).axe;
-    const run = await axe.run(document, { resultTypes: ["violations"] });
-    return run.violations.map((v: any) => ({ id: v.id, impact: v.impact, targets: v.nodes.map((n: any) => n.target.join(" ")) }));
-  });
-  return results.filter((v: any) => v.impact === "critical" || v.impact === "serious").map((v: any) => `${v.id}: ${v.targets.join(", ")}`);
-}
 
 describe("tour chrome", () => {
   it("offers the scene menu with area tabs and counts, following the scene into its area", async () => {

@@ -17,7 +17,6 @@ const HOSTILE = '<img src=x onerror="window.__injected=1">';
 const VOICE_SECONDS = 2.5;
 const shotDir = join(process.cwd(), "build", "screenshots");
 
-
 const info = (id: string, label: string, yaw: number): Hotspot => ({ id, type: "info", label, position: { yaw, pitch: 12 }, description: "About this" }) as Hotspot;
 const scene = (id: string, name: string, panoramaAssetId: string, hotspots: Hotspot[] = [], quiz?: Scene["quiz"]): Scene => ({
   id, name, panoramaAssetId, hotspots, initialView: { yaw: 0, pitch: 0, fov: 75 }, ...(quiz ? { quiz } : {}),

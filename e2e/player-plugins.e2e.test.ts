@@ -1,15 +1,14 @@
 // The page's plug-in side: the sync and assistant loaders, the hooks the runtime offers them, and what
 // reaches the page from a plug-in or the address (always as text).
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { createSampleProject, packageFileName } from "../model";
 import { createStandaloneTourPlayer } from "../packaging";
 import { PALETTE_A, writePanorama } from "./fixtures/panoramas";
-import { launchChromium, waitForPanorama } from "./fixtures/playerBrowser";
-import { startStaticServer, type StaticServer } from "./fixtures/staticServer";
+import { waitForPanorama } from "./fixtures/playerBrowser";
+import { servedPages } from "./support/servedPages";
 
 // A stand-in for the separately supplied sync plug-in: it answers with markup, and uses the hooks.
 const FAKE_SYNC = `
@@ -26,12 +25,7 @@ export const VRSync = {
 };
 `;
 
-let work: string;
-let server: StaticServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "orbisk-plugins-"));
+const pages = servedPages("orbisk-plugins-", async (work) => {
   mkdirSync(join(work, "assets"));
   mkdirSync(join(work, "vr-sync-plugin", "src"), { recursive: true });
   writeFileSync(join(work, "vr-sync-plugin", "src", "index.js"), FAKE_SYNC);
@@ -48,21 +42,13 @@ beforeAll(async () => {
   project.scenes[0].name = '<img src=x onerror="window.__injected=1">Lobby & "friends"';
   project.aiBot = { ...project.aiBot, enabled: true, apiKey: "never-shown" };
   writeFileSync(join(work, "index.html"), createStandaloneTourPlayer(project, { includeVrSync: true }));
-  server = await startStaticServer(work);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
 });
 
 async function open(query: string): Promise<{ page: Page; console: string[] }> {
-  const page = await browser.newPage({ viewport: { width: 1024, height: 640 } });
+  const page = await pages.browser.newPage({ viewport: { width: 1024, height: 640 } });
   const messages: string[] = [];
   page.on("console", (message) => messages.push(message.text()));
-  await page.goto(`${server.url}index.html${query}`, { waitUntil: "domcontentloaded" });
+  await page.goto(`${pages.server.url}index.html${query}`, { waitUntil: "domcontentloaded" });
   await waitForPanorama(page);
   return { page, console: messages };
 }
@@ -106,11 +92,11 @@ describe("plug-in loaders and hooks", () => {
   });
 
   it("loads no sync file without a sync role, and shows document text as text", async () => {
-    const requestsBefore = server.requests.length;
+    const requestsBefore = pages.server.requests.length;
     const { page } = await open("?vrsync=spectator");
     try {
       await page.waitForTimeout(300);
-      expect(server.requests.slice(requestsBefore).filter((path) => path.startsWith("/vr-sync-plugin/"))).toEqual([]);
+      expect(pages.server.requests.slice(requestsBefore).filter((path) => path.startsWith("/vr-sync-plugin/"))).toEqual([]);
       expect(await page.textContent("#sceneName")).toBe('<img src=x onerror="window.__injected=1">Lobby & "friends"');
       expect(await page.locator("#sceneName img").count()).toBe(0);
       expect(await page.evaluate(() => (window as any).__injected)).toBeUndefined();

@@ -19,7 +19,6 @@ const VOICE_SECONDS = 2;
 const UNFOLD_MS = 2600;
 const shotDir = join(process.cwd(), "build", "screenshots");
 
-
 const ASSETS = [
   ...STOP_PANORAMAS,
   asset("asset-audio-voice", "voice.ogg", "audio", "audio/ogg"),

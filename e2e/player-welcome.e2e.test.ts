@@ -1,19 +1,17 @@
 // The welcome page in headless Chromium: every style sets up and is entered (by keyboard), the little
 // planet's first frame looks straight down and its last frame is the normal view's picture, the mode
 // choice with training on, and axe-core in both themes. Screenshots land in build/screenshots.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { createSampleProject, packageFileName, type Asset, type Scene, type TourProject } from "../model";
 import { colourDistance, hexToRgb, PALETTE_A, PALETTE_B, plainPalette, writePanorama, type Palette } from "./fixtures/panoramas";
-import { launchChromium, openPlayer, sampleView } from "./fixtures/playerBrowser";
+import { openPlayer, sampleView } from "./fixtures/playerBrowser";
 import { createProbePlayerPage } from "./fixtures/probePage";
-import { startStaticServer, type StaticServer } from "./fixtures/staticServer";
+import { seriousAxeViolations as axeViolations } from "./support/axe";
+import { servedPages } from "./support/servedPages";
 
-const require = createRequire(import.meta.url);
 const HOSTILE = '<img src=x onerror="window.__injected=1">';
 // The opening scene's floor is one colour of its own, so the planet's centre can be told apart.
 const NADIR = "#ff00ff";
@@ -22,16 +20,13 @@ const UNFOLD_MS = 2600;
 const STYLES = ["minimal", "cinematic", "branded", "photo-backdrop", "planet", "showcase"] as const;
 type Style = (typeof STYLES)[number];
 
-let work: string;
-let browser: Browser;
-let server: StaticServer;
 const shotDir = join(process.cwd(), "build", "screenshots");
 
 function asset(id: string, name: string, kind: Asset["kind"]): Asset {
   return { id, name, kind, mimeType: "image/jpeg", relativePath: `assets/${name}` };
 }
 
-function tourWith(change: (project: TourProject) => void): TourProject {
+function tourWith(work: string, change: (project: TourProject) => void): TourProject {
   const project: TourProject = createSampleProject();
   project.id = `welcome-check-${Date.now()}`;
   project.name = "Harbour House";
@@ -68,48 +63,29 @@ const welcomeOf = (style: Style): TourProject["welcomePage"] => {
   }
 };
 
-beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "orbisk-welcome-"));
+const pages = servedPages("orbisk-welcome-", async (work) => {
   mkdirSync(join(work, "assets"));
   mkdirSync(shotDir, { recursive: true });
   writePanorama(join(work, "assets", packageFileName(asset("asset-panorama-room", "room.jpg", "panorama"))), 2048, 1024, ROOM);
   writePanorama(join(work, "assets", packageFileName(asset("asset-backdrop", "backdrop.jpg", "image"))), 1024, 512, PALETTE_B);
   writePanorama(join(work, "assets", packageFileName(asset("asset-logo", "logo.jpg", "image"))), 160, 60, plainPalette("#f59e0b"));
   for (const style of STYLES) {
-    writeFileSync(join(work, `${style}.html`), await createProbePlayerPage(tourWith((p) => (p.welcomePage = welcomeOf(style)))));
+    writeFileSync(join(work, `${style}.html`), await createProbePlayerPage(tourWith(work, (p) => (p.welcomePage = welcomeOf(style)))));
   }
   writeFileSync(
     join(work, "globe.html"),
-    await createProbePlayerPage(tourWith((p) => (p.welcomePage = { ...welcomeOf("planet"), backgroundAssetId: "asset-backdrop" }))),
+    await createProbePlayerPage(tourWith(work, (p) => (p.welcomePage = { ...welcomeOf("planet"), backgroundAssetId: "asset-backdrop" }))),
   );
   const training = { enabled: true, tourButtonLabel: "", trainingButtonLabel: `${HOSTILE}Train` };
-  writeFileSync(join(work, "training.html"), await createProbePlayerPage(tourWith((p) => ((p.welcomePage = welcomeOf("minimal")), (p.training = training)))));
+  writeFileSync(join(work, "training.html"), await createProbePlayerPage(tourWith(work, (p) => ((p.welcomePage = welcomeOf("minimal")), (p.training = training)))));
   writeFileSync(
     join(work, "training-only.html"),
-    await createProbePlayerPage(tourWith((p) => ((p.welcomePage = { ...welcomeOf("minimal"), enabled: false }), (p.training = training)))),
+    await createProbePlayerPage(tourWith(work, (p) => ((p.welcomePage = { ...welcomeOf("minimal"), enabled: false }), (p.training = training)))),
   );
-  server = await startStaticServer(work);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
 });
 
 // Frames and timers run slowly on a busy machine: waits are generous.
 const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 30_000, interval: 100 });
-
-async function axeViolations(page: Page): Promise<string[]> {
-  if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js") });
-  const results = await page.evaluate(async () => {
-    const axe = (window as any).axe;
-    const run = await axe.run(document, { resultTypes: ["violations"] });
-    return run.violations.map((v: any) => ({ id: v.id, impact: v.impact, targets: v.nodes.map((n: any) => n.target.join(" ")) }));
-  });
-  return results.filter((v: any) => v.impact === "critical" || v.impact === "serious").map((v: any) => `${v.id}: ${v.targets.join(", ")}`);
-}
 
 /** A page clock the test can stop and move: the player's frames read performance.now(). */
 function controllableClock(): void {
@@ -190,7 +166,7 @@ async function shoot(page: Page, name: string): Promise<void> {
 
 describe("welcome page", () => {
   it.each(STYLES)("%s: sets up, reads well in both themes, and is entered with the keyboard", async (style) => {
-    const { page, errors } = await openPlayer(browser, `${server.url}${style}.html`);
+    const { page, errors } = await openPlayer(pages.browser, `${pages.server.url}${style}.html`);
     try {
       await welcomeShown(page, style);
       const layout = { cinematic: "left", branded: "card" }[style as string] ?? "center";
@@ -236,7 +212,7 @@ describe("welcome page", () => {
 
 describe("little planet", () => {
   it("first shows the floor at its centre, then unrolls to exactly the normal view's picture", async () => {
-    const { page, errors } = await openPlayer(browser, `${server.url}planet.html`, controllableClock);
+    const { page, errors } = await openPlayer(pages.browser, `${pages.server.url}planet.html`, controllableClock);
     try {
       await page.waitForSelector("#tour.welcome-planet", { state: "attached", timeout: 60_000 });
       const [centre, corner] = await sampleView(page, [[0.5, 0.5], [0.02, 0.04]]);
@@ -271,7 +247,7 @@ describe("little planet", () => {
   });
 
   it("makes the globe from the author's picture, in its own colours, and lets it fade away on entering", async () => {
-    const { page, errors } = await openPlayer(browser, `${server.url}globe.html`);
+    const { page, errors } = await openPlayer(pages.browser, `${pages.server.url}globe.html`);
     try {
       await page.waitForSelector("#tour.welcome-planet", { state: "attached", timeout: 60_000 });
       expect(await page.evaluate(() => document.getElementById("welcomeScreen")!.style.getPropertyValue("--welcome-image"))).toBe("");
@@ -292,7 +268,7 @@ describe("little planet", () => {
 
 describe("mode choice", () => {
   it("follows the welcome page when training is on, and turns training on once", async () => {
-    const { page, errors } = await openPlayer(browser, `${server.url}training.html`);
+    const { page, errors } = await openPlayer(pages.browser, `${pages.server.url}training.html`);
     try {
       await welcomeShown(page, "minimal");
       expect(await page.isVisible("#modeChoiceScreen")).toBe(false);
@@ -318,7 +294,7 @@ describe("mode choice", () => {
   });
 
   it("shows as soon as the page loads when there is no welcome page", async () => {
-    const { page, errors } = await openPlayer(browser, `${server.url}training-only.html`);
+    const { page, errors } = await openPlayer(pages.browser, `${pages.server.url}training-only.html`);
     try {
       await page.waitForSelector("#modeChoiceScreen:not([hidden])", { timeout: 30_000 });
       expect(await page.isVisible("#welcomeScreen")).toBe(false);
