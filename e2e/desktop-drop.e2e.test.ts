@@ -6,16 +6,11 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
 import { PALETTE_B, writePanorama } from "./fixtures/panoramas";
-import { startDesktopApp, type DesktopApp } from "./support/desktop";
+import { homeEnv, startDesktopApp, type DesktopApp } from "./support/desktop";
 import { dragWithMouse, mainWindows, startDragSource, windowOrigin } from "./support/x11";
 
 const home = mkdtempSync(join(tmpdir(), "orbisk-drop-home-"));
-const env = {
-  HOME: home,
-  XDG_CONFIG_HOME: join(home, ".config"),
-  XDG_CACHE_HOME: join(home, ".cache"),
-  XDG_DATA_HOME: join(home, ".local/share"),
-};
+const env = homeEnv(home);
 const projectFolder = join(home, "Documents", "Orbisk Studio", "Projects", "orbisk-studio-showcase");
 let app: DesktopApp | undefined;
 let source: ChildProcess | undefined;
@@ -28,9 +23,6 @@ afterEach(async () => {
 });
 afterAll(() => rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 }));
 
-const text = (a: DesktopApp, css: string) =>
-  a.page.execute<string | null>("return document.querySelector(arguments[0])?.textContent ?? null;", [css]);
-
 describe("desktop window: files dropped from another application", () => {
   it("copies a dropped panorama from its path and makes its scene, posting no bytes", async () => {
     const pictures = join(home, "Pictures");
@@ -39,7 +31,7 @@ describe("desktop window: files dropped from another application", () => {
     writePanorama(picture, 4096, 2048, PALETTE_B);
 
     const a = (app = await startDesktopApp({ env }));
-    await expect.poll(() => text(a, ".project-title-text"), { timeout: 15_000 }).toBe("Orbisk Studio Showcase");
+    await expect.poll(() => a.text(".project-title-text"), { timeout: 15_000 }).toBe("Orbisk Studio Showcase");
     await a.page.click(await a.page.findElement('button[title="Open project explorer"]'));
     await a.waitFor("section.area-group");
     // A project folder to copy into.
@@ -68,7 +60,7 @@ describe("desktop window: files dropped from another application", () => {
     );
     await dragWithMouse(drag.grip, { x: target.x + zone.x, y: target.y + zone.y }, () => a.page.execute<boolean>("return window.dragIsOverArea === true;"));
 
-    await expect.poll(() => text(a, ".scene-card.active .scene-card-name"), { timeout: 30_000 }).toBe("Dropped courtyard");
+    await expect.poll(() => a.text(".scene-card.active .scene-card-name"), { timeout: 30_000 }).toBe("Dropped courtyard");
     const copied = readdirSync(join(projectFolder, "assets")).find((name) => /^asset-panorama-.+-Dropped_courtyard\.jpg$/.test(name));
     expect(copied).toBeDefined();
     expect(readFileSync(join(projectFolder, "assets", copied!)).equals(readFileSync(picture))).toBe(true);

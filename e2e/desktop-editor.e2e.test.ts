@@ -5,18 +5,13 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, 
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
-import { startDesktopApp, type DesktopApp } from "./support/desktop";
+import { homeEnv, startDesktopApp, type DesktopApp } from "./support/desktop";
 import { requestWindowClose, windowOpen, chooseInFileDialog } from "./support/x11";
 
 // One home folder that outlives a window, so that a second start finds what the first left.
 function makeHome() {
   const home = mkdtempSync(join(tmpdir(), "orbisk-editor-home-"));
-  const env = {
-    HOME: home,
-    XDG_CONFIG_HOME: join(home, ".config"),
-    XDG_CACHE_HOME: join(home, ".cache"),
-    XDG_DATA_HOME: join(home, ".local/share"),
-  };
+  const env = homeEnv(home);
   return { home, env, projectsRoot: join(home, "Documents", "Orbisk Studio", "Projects") };
 }
 
@@ -38,24 +33,12 @@ async function start(env: Record<string, string>): Promise<DesktopApp> {
   return app;
 }
 
-const text = (a: DesktopApp, css: string) =>
-  a.page.execute<string | null>("return document.querySelector(arguments[0])?.textContent ?? null;", [css]);
-const title = (a: DesktopApp) => text(a, ".project-title-text");
+const title = (a: DesktopApp) => a.text(".project-title-text");
 const toasts = (a: DesktopApp) =>
   a.page.execute<string[]>("return [...document.querySelectorAll('.toast .toast-message')].map((e) => e.textContent);");
 
 async function untilTitle(a: DesktopApp, expected: string) {
   await expect.poll(() => title(a), { timeout: 15_000 }).toBe(expected);
-}
-
-async function clickButton(a: DesktopApp, label: string) {
-  const clicked = await a.page.execute<boolean>(
-    `const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === arguments[0] || e.getAttribute('aria-label') === arguments[0]);
-     if (b) b.click();
-     return !!b;`,
-    [label],
-  );
-  if (!clicked) throw new Error(`no button ${label}`);
 }
 
 async function rename(a: DesktopApp, name: string) {
@@ -112,12 +95,12 @@ describe("desktop window: saving and snapshots", () => {
     homes.push(home);
     const a = await start(env);
     await untilTitle(a, "Orbisk Studio Showcase");
-    expect(await text(a, ".brand-runtime")).toBe("Desktop runtime");
+    expect(await a.text(".brand-runtime")).toBe("Desktop runtime");
     await a.page.click(await a.page.findElement(".sidebar .nav-list .nav-item:first-child"));
     await a.waitFor(".recent-card .empty-state");
-    expect(await text(a, ".recent-card .empty-title")).toBe("No projects yet");
+    expect(await a.text(".recent-card .empty-title")).toBe("No projects yet");
 
-    await clickButton(a, "Save project");
+    await a.clickButton("Save project");
     const projectFile = join(projectsRoot, "orbisk-studio-showcase", "project.json");
     await expect.poll(() => existsSync(projectFile), { timeout: 15_000 }).toBe(true);
     await untilTitle(a, "Orbisk Studio Showcase");
@@ -152,7 +135,7 @@ describe("desktop window: saving and snapshots", () => {
     expect(kept.assets.some((asset: { dataUrl?: string }) => asset.dataUrl)).toBe(false);
 
     const before = statSync(projectFile).mtimeMs;
-    await clickButton(a, "Save project");
+    await a.clickButton("Save project");
     await untilTitle(a, "Showcase, edited");
     await expect.poll(() => existsSync(snapshot), { timeout: 10_000 }).toBe(false);
     expect(JSON.parse(readFileSync(projectFile, "utf8")).name).toBe("Showcase, edited");
@@ -180,11 +163,11 @@ describe("desktop window: saving and snapshots", () => {
     // Second run: the snapshot is newer than the project and is offered.
     a = await start(env);
     await a.waitFor("#confirm-title");
-    expect(await text(a, "#confirm-title")).toBe("Recover unsaved changes?");
-    expect(await text(a, "#confirm-message")).toMatch(
+    expect(await a.text("#confirm-title")).toBe("Recover unsaved changes?");
+    expect(await a.text("#confirm-message")).toMatch(
       /^Orbisk Studio closed before your latest changes to "Harbour" were saved \(last edited .+\)\. Restore them\?$/,
     );
-    await clickButton(a, "Restore changes");
+    await a.clickButton("Restore changes");
     await untilTitle(a, "Harbour, unsaved *");
     expect(await toasts(a)).toContain("Restored unsaved changes - save to keep them");
     // Restoring does not save: the project file is as it was.
@@ -195,8 +178,8 @@ describe("desktop window: saving and snapshots", () => {
     await a.waitFor('.project-row[data-path$="older/project.json"]');
     await a.page.click(await a.page.findElement('.project-row[data-path$="older/project.json"] .project-open'));
     await a.waitFor("#confirm-title");
-    expect(await text(a, "#confirm-message")).toBe("You have unsaved changes. Open a project and discard changes?");
-    await clickButton(a, "Continue");
+    expect(await a.text("#confirm-message")).toBe("You have unsaved changes. Open a project and discard changes?");
+    await a.clickButton("Continue");
     await untilTitle(a, "Older tour");
     await expect.poll(() => existsSync(snapshot), { timeout: 10_000 }).toBe(false);
   });
@@ -228,7 +211,7 @@ describe("desktop window: new and deleted projects", () => {
     expect(await a.page.execute<string>("return document.querySelector(arguments[0]).value;", [field])).toBe("Untitled VR Tour 2");
     await a.page.sendKeys(await a.page.findElement(field), "Harbour");
     await a.waitFor("#prompt-problem");
-    expect(await text(a, "#prompt-problem")).toBe("A project with this name already exists");
+    expect(await a.text("#prompt-problem")).toBe("A project with this name already exists");
     expect(await a.page.execute<boolean>("return document.querySelector('.prompt-form button[type=submit]').disabled;")).toBe(true);
     await a.page.sendKeys(await a.page.findElement(field), " Lights\uE007");
     await untilTitle(a, "Harbour Lights");
@@ -240,7 +223,7 @@ describe("desktop window: new and deleted projects", () => {
     await a.waitFor(`.project-row.current[data-path="${created}"]`);
     await a.page.click(await a.page.findElement('button[aria-label="Delete Harbour Lights"]'));
     await a.waitFor("#confirm-title");
-    expect(await text(a, "#confirm-message")).toBe(
+    expect(await a.text("#confirm-message")).toBe(
       'Delete "Harbour Lights" and all its 0 scenes? This removes the project folder from disk and cannot be undone.',
     );
     await a.page.click(await a.page.findElement(".dialog .danger-solid"));
@@ -250,7 +233,6 @@ describe("desktop window: new and deleted projects", () => {
     expect(existsSync(harbour)).toBe(true);
   });
 });
-
 
 describe("desktop window: opening a project file", () => {
   it("opens a file chosen in the open dialog, with its media reachable from the page", async () => {
@@ -284,7 +266,7 @@ describe("desktop window: opening a project file", () => {
 
     // Saving writes the stored form back: unknown fields kept, run-time fields left out.
     await rename(a, "Lobby walk 2");
-    await clickButton(a, "Save project");
+    await a.clickButton("Save project");
     await untilTitle(a, "Lobby walk 2");
     const saved = JSON.parse(readFileSync(join(folder, "project.json"), "utf8"));
     expect(saved.futureField).toEqual([1, 2]);
@@ -307,9 +289,9 @@ describe("desktop window: closing with unsaved changes", () => {
 
     requestWindowClose();
     await a.waitFor("#close-title");
-    expect(await text(a, "#close-title")).toBe("Save changes before closing?");
-    expect(await text(a, "#close-message")).toBe("You have unsaved changes. If you close now without saving, they'll be lost.");
-    await clickButton(a, "Cancel");
+    expect(await a.text("#close-title")).toBe("Save changes before closing?");
+    expect(await a.text("#close-message")).toBe("You have unsaved changes. If you close now without saving, they'll be lost.");
+    await a.clickButton("Cancel");
     await expect.poll(() => a.page.execute<boolean>("return !document.querySelector('#close-title');")).toBe(true);
     expect(windowOpen()).toBe(true);
     expect(await title(a)).toBe("Harbour, edited *");
@@ -319,7 +301,7 @@ describe("desktop window: closing with unsaved changes", () => {
     mkdirSync(harbour);
     requestWindowClose();
     await a.waitFor("#close-title");
-    await clickButton(a, "Save and close");
+    await a.clickButton("Save and close");
     await expect.poll(() => toasts(a), { timeout: 10_000 }).toContain("Save failed");
     expect(windowOpen()).toBe(true);
     expect(await title(a)).toBe("Harbour, edited *");
@@ -327,7 +309,7 @@ describe("desktop window: closing with unsaved changes", () => {
 
     requestWindowClose();
     await a.waitFor("#close-title");
-    await clickButton(a, "Don't save");
+    await a.clickButton("Don't save");
     await expect.poll(() => windowOpen(), { timeout: 15_000 }).toBe(false);
     expect(existsSync(snapshot)).toBe(false);
   });
@@ -341,7 +323,7 @@ describe("desktop window: closing with unsaved changes", () => {
     await rename(a, "Harbour, saved on close");
     requestWindowClose();
     await a.waitFor("#close-title");
-    await clickButton(a, "Save and close");
+    await a.clickButton("Save and close");
     await expect.poll(() => windowOpen(), { timeout: 15_000 }).toBe(false);
     expect(JSON.parse(readFileSync(harbour, "utf8")).name).toBe("Harbour, saved on close");
   });
@@ -359,7 +341,7 @@ describe("desktop window: title, size and unsaved work without a folder", () => 
     await expect.poll(windowTitle, { timeout: 10_000 }).toBe("My Tour * - Orbisk Studio");
 
     // Undoing back to the document as opened leaves nothing unsaved.
-    await clickButton(a, "Undo");
+    await a.clickButton("Undo");
     await untilTitle(a, "Harbour");
     await expect.poll(windowTitle, { timeout: 10_000 }).toBe("Harbour - Orbisk Studio");
 
@@ -397,13 +379,13 @@ describe("desktop window: title, size and unsaved work without a folder", () => 
 
     a = await start(env);
     await a.waitFor("#confirm-title");
-    expect(await text(a, "#confirm-title")).toBe("Recover unsaved changes?");
-    expect(await text(a, "#confirm-message")).toMatch(/^Orbisk Studio closed before your latest changes to "Draft tour" were saved/);
-    await clickButton(a, "Restore changes");
+    expect(await a.text("#confirm-title")).toBe("Recover unsaved changes?");
+    expect(await a.text("#confirm-message")).toMatch(/^Orbisk Studio closed before your latest changes to "Draft tour" were saved/);
+    await a.clickButton("Restore changes");
     await untilTitle(a, "Draft tour *");
 
     // Its first save gives it a project folder and drops the snapshot.
-    await clickButton(a, "Save project");
+    await a.clickButton("Save project");
     await untilTitle(a, "Draft tour");
     expect(JSON.parse(readFileSync(join(projectsRoot, "draft-tour", "project.json"), "utf8")).name).toBe("Draft tour");
     await expect.poll(() => existsSync(snapshot), { timeout: 10_000 }).toBe(false);

@@ -9,15 +9,10 @@ import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
 import { PALETTE_A, writePanorama } from "./fixtures/panoramas";
 import { chooseInFileDialog } from "./support/x11";
-import { startDesktopApp, type DesktopApp } from "./support/desktop";
+import { homeEnv, startDesktopApp, type DesktopApp } from "./support/desktop";
 
 const home = mkdtempSync(join(tmpdir(), "orbisk-explorer-home-"));
-const env = {
-  HOME: home,
-  XDG_CONFIG_HOME: join(home, ".config"),
-  XDG_CACHE_HOME: join(home, ".cache"),
-  XDG_DATA_HOME: join(home, ".local/share"),
-};
+const env = homeEnv(home);
 const projectFolder = join(home, "Documents", "Orbisk Studio", "Projects", "orbisk-studio-showcase");
 let app: DesktopApp | undefined;
 
@@ -30,22 +25,10 @@ afterAll(async () => {
   rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
 });
 
-const text = (a: DesktopApp, css: string) =>
-  a.page.execute<string | null>("return document.querySelector(arguments[0])?.textContent ?? null;", [css]);
 const cardNames = (a: DesktopApp) =>
   a.page.execute<string[]>("return [...document.querySelectorAll('.scene-card .scene-card-name')].map((e) => e.textContent);");
 const toasts = (a: DesktopApp) =>
   a.page.execute<string[]>("return [...document.querySelectorAll('.toast .toast-message')].map((e) => e.textContent);");
-
-async function clickButton(a: DesktopApp, label: string) {
-  const clicked = await a.page.execute<boolean>(
-    `const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === arguments[0] || e.getAttribute('aria-label') === arguments[0]);
-     if (b) b.click();
-     return !!b;`,
-    [label],
-  );
-  if (!clicked) throw new Error(`no button ${label}`);
-}
 
 // The card's picture once it is drawn: its natural width, or 0.
 const cardPictureWidth = (a: DesktopApp, name: string) =>
@@ -56,11 +39,10 @@ const cardPictureWidth = (a: DesktopApp, name: string) =>
     [name],
   );
 
-
 async function importThroughDialog(a: DesktopApp, path: string) {
-  await clickButton(a, "Add scene");
+  await a.clickButton("Add scene");
   await a.waitFor(".context-menu");
-  await clickButton(a, "Upload 360 photo");
+  await a.clickButton("Upload 360 photo");
   await chooseInFileDialog("Choose 360 photos or videos", path);
 }
 
@@ -81,21 +63,21 @@ describe("desktop window: panoramas from the native file dialog", () => {
     makeVideo(webm);
 
     const a = (app = await startDesktopApp({ env }));
-    await expect.poll(() => text(a, ".project-title-text"), { timeout: 15_000 }).toBe("Orbisk Studio Showcase");
+    await expect.poll(() => a.text(".project-title-text"), { timeout: 15_000 }).toBe("Orbisk Studio Showcase");
 
     // A first start shows the explorer folded to its rail.
     await a.page.click(await a.page.findElement('button[title="Open project explorer"]'));
     await a.waitFor(".scene-panel .scene-card");
     // The sample has no project folder yet: importing saves it first, which gives it one.
     await importThroughDialog(a, jpeg);
-    await expect.poll(() => text(a, ".scene-card.active .scene-card-name"), { timeout: 20_000 }).toBe("Harbour view");
+    await expect.poll(() => a.text(".scene-card.active .scene-card-name"), { timeout: 20_000 }).toBe("Harbour view");
     expect(existsSync(join(projectFolder, "project.json"))).toBe(true);
     await expect.poll(() => toasts(a), { timeout: 10_000 }).toContain("Imported 1 panorama");
     // A small card picture, not the 4096 px panorama.
     await expect.poll(() => cardPictureWidth(a, "Harbour view"), { timeout: 20_000 }).toBe(320);
 
     await importThroughDialog(a, webm);
-    await expect.poll(() => text(a, ".scene-card.active .scene-card-name"), { timeout: 20_000 }).toBe("clip");
+    await expect.poll(() => a.text(".scene-card.active .scene-card-name"), { timeout: 20_000 }).toBe("clip");
 
     // Both files were copied byte for byte under "<asset id>-<file name>".
     const stored = readdirSync(join(projectFolder, "assets"));
@@ -130,7 +112,7 @@ describe("desktop window: panoramas from the native file dialog", () => {
          done([...digest].map((b) => b.toString(16).padStart(2, "0")).join(""));
        }, "image/png");`,
     );
-    await expect.poll(() => text(a, ".scene-card.active .scene-card-name"), { timeout: 30_000 }).toBe("Dropped yard");
+    await expect.poll(() => a.text(".scene-card.active .scene-card-name"), { timeout: 30_000 }).toBe("Dropped yard");
     const copiedDrop = readdirSync(join(projectFolder, "assets")).find((name) => /^asset-panorama-.+-Dropped_yard\.png$/.test(name));
     expect(copiedDrop).toBeDefined();
     expect(createHash("sha256").update(readFileSync(join(projectFolder, "assets", copiedDrop!))).digest("hex")).toBe(dropped);
@@ -146,7 +128,7 @@ describe("desktop window: panoramas from the native file dialog", () => {
     expect(refusal).toBe(409);
     expect(readdirSync(join(projectFolder, "assets")).sort()).toEqual(before);
 
-    await clickButton(a, "Save project");
+    await a.clickButton("Save project");
     await expect
       .poll(() => JSON.parse(readFileSync(join(projectFolder, "project.json"), "utf8")).scenes.map((s: { name: string }) => s.name), { timeout: 15_000 })
       .toEqual(["Welcome Lobby", "Production Floor", "Harbour view", "clip", "Dropped yard"]);

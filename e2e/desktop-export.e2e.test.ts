@@ -12,7 +12,7 @@ import { createSampleProject } from "../model";
 import { bandCentreYaw, colourAt, colourDistance, PALETTE_A, writePanorama } from "./fixtures/panoramas";
 import { colourLookingAt, launchChromium, openPlayer, waitForPanorama } from "./fixtures/playerBrowser";
 import { startStaticServer } from "./fixtures/staticServer";
-import { startDesktopApp, type DesktopApp } from "./support/desktop";
+import { homeEnv, startDesktopApp, type DesktopApp } from "./support/desktop";
 
 const work = mkdtempSync(join(tmpdir(), "orbisk-export-e2e-"));
 const home = join(work, "home");
@@ -111,7 +111,7 @@ beforeAll(async () => {
   writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openedLog}'\n`);
   chmodSync(opener, 0o755);
   app = await startDesktopApp({
-    env: { HOME: home, XDG_CONFIG_HOME: join(home, ".config"), XDG_CACHE_HOME: join(home, ".cache"), XDG_DATA_HOME: join(home, ".local/share"), ORBISK_BROWSER_OPENER: opener },
+    env: { ...homeEnv(home), ORBISK_BROWSER_OPENER: opener },
   });
   await app.waitFor(".project-title-text");
   for (let tries = 0; tries < 200 && !(await toasts()).includes("Resumed Orbisk Studio Showcase"); tries++) await new Promise((r) => setTimeout(r, 100));

@@ -7,15 +7,10 @@ import { join } from "node:path";
 import { afterAll, afterEach, describe, expect, it } from "vitest";
 import { hexToRgb, PALETTE_A, writePanorama } from "./fixtures/panoramas";
 import { chooseInFileDialog } from "./support/x11";
-import { startDesktopApp, type DesktopApp } from "./support/desktop";
+import { homeEnv, startDesktopApp, type DesktopApp } from "./support/desktop";
 
 const home = mkdtempSync(join(tmpdir(), "orbisk-panorama-home-"));
-const env = {
-  HOME: home,
-  XDG_CONFIG_HOME: join(home, ".config"),
-  XDG_CACHE_HOME: join(home, ".cache"),
-  XDG_DATA_HOME: join(home, ".local/share"),
-};
+const env = homeEnv(home);
 let app: DesktopApp | undefined;
 
 afterEach(async () => {
@@ -26,20 +21,6 @@ afterAll(async () => {
   await new Promise((r) => setTimeout(r, 1000));
   rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
 });
-
-const text = (a: DesktopApp, css: string) =>
-  a.page.execute<string | null>("return document.querySelector(arguments[0])?.textContent ?? null;", [css]);
-
-async function clickButton(a: DesktopApp, label: string) {
-  const clicked = await a.page.execute<boolean>(
-    `const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === arguments[0] || e.getAttribute('aria-label') === arguments[0]);
-     if (b) b.click();
-     return !!b;`,
-    [label],
-  );
-  if (!clicked) throw new Error(`no button ${label}`);
-}
-
 
 // The colours the view's canvas shows at yaw offsets from its centre (on the horizon).
 const viewColours = (a: DesktopApp, yaws: number[]) =>
@@ -69,19 +50,19 @@ describe("desktop window: the panorama view", () => {
     writePanorama(jpeg, 2048, 1024, PALETTE_A);
 
     const a = (app = await startDesktopApp({ env }));
-    await expect.poll(() => text(a, ".project-title-text"), { timeout: 15_000 }).toBe("Orbisk Studio Showcase");
+    await expect.poll(() => a.text(".project-title-text"), { timeout: 15_000 }).toBe("Orbisk Studio Showcase");
     await a.page.click(await a.page.findElement('button[title="Open project explorer"]'));
     await a.waitFor(".scene-panel .scene-card");
-    await clickButton(a, "Add scene");
+    await a.clickButton("Add scene");
     await a.waitFor(".context-menu");
-    await clickButton(a, "Upload 360 photo");
+    await a.clickButton("Upload 360 photo");
     await chooseInFileDialog("Choose 360 photos or videos", jpeg);
-    await expect.poll(() => text(a, ".scene-card.active .scene-card-name"), { timeout: 20_000 }).toBe("Quay");
+    await expect.poll(() => a.text(".scene-card.active .scene-card-name"), { timeout: 20_000 }).toBe("Quay");
 
     // The view loads the copied picture: no error, the imported watermark, the starting view's compass.
-    await expect.poll(() => text(a, ".scene-watermark"), { timeout: 20_000 }).toBe("Imported 360 Panorama");
+    await expect.poll(() => a.text(".scene-watermark"), { timeout: 20_000 }).toBe("Imported 360 Panorama");
     await expect.poll(() => a.page.execute<boolean>("return !document.querySelector('.panorama-load-state');"), { timeout: 20_000 }).toBe(true);
-    expect(await text(a, ".compass-chip")).toBe("0 deg");
+    expect(await a.text(".compass-chip")).toBe("0 deg");
     // Facing yaw 0: the band from yaw 0 to 45 on the right of the centre, the one from -45 to 0 on its left.
     const right = hexToRgb(PALETTE_A.bands[6]);
     const left = hexToRgb(PALETTE_A.bands[5]);

@@ -4,7 +4,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
-import { startDesktopApp, type DesktopApp } from "./support/desktop";
+import { homeEnv, startDesktopApp, type DesktopApp } from "./support/desktop";
 import { pngRow } from "./support/pageMedia";
 
 let app: DesktopApp | undefined;
@@ -42,7 +42,7 @@ describe("desktop window: settings and maps", () => {
     writeFileSync(join(folder, "assets", "pano.png"), pngRow([[200, 30, 30], [200, 30, 30], [200, 30, 30], [200, 30, 30], [30, 30, 200], [30, 30, 200], [30, 30, 200], [30, 30, 200]]));
     writeProject(folder, "Planet tour", { welcomePage: { enabled: true, themeId: "planet", title: "", subtitle: "", buttonLabel: "Enter Tour" } });
     app = await startDesktopApp({
-      env: { HOME: home, XDG_CONFIG_HOME: join(home, ".config"), XDG_CACHE_HOME: join(home, ".cache"), XDG_DATA_HOME: join(home, ".local/share") },
+      env: homeEnv(home),
     });
     await expect.poll(() => app!.page.execute<string | null>("return document.querySelector('.project-title-text')?.textContent ?? null;"), { timeout: 20_000 }).toBe("Planet tour");
     await app.page.execute(`[...document.querySelectorAll('.nav-item')].find((e) => e.textContent.trim() === 'Settings').click();`);
@@ -63,7 +63,7 @@ describe("desktop window: settings and maps", () => {
     writeProject(folder, "Blocked tour", { siteMap: { mode: "custom", themeId: "blueprint" } });
     await app!.close();
     app = await startDesktopApp({
-      env: { HOME: home, XDG_CONFIG_HOME: join(home, ".config"), XDG_CACHE_HOME: join(home, ".cache"), XDG_DATA_HOME: join(home, ".local/share") },
+      env: homeEnv(home),
     });
     await expect.poll(() => app!.page.execute<string | null>("return document.querySelector('.project-title-text')?.textContent ?? null;"), { timeout: 20_000 }).toBe("Blocked tour");
     await app.page.execute(`[...document.querySelectorAll('.nav-item')].find((e) => e.textContent.trim() === 'Maps').click();`);

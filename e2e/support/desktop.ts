@@ -41,6 +41,22 @@ export class DesktopApp {
     return outcome.value;
   }
 
+  // The text of the first element matching the selector, or null when there is none.
+  text(css: string): Promise<string | null> {
+    return this.page.execute<string | null>("return document.querySelector(arguments[0])?.textContent ?? null;", [css]);
+  }
+
+  // Clicks the button whose text or accessible name is `label`; fails when there is none.
+  async clickButton(label: string): Promise<void> {
+    const clicked = await this.page.execute<boolean>(
+      `const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === arguments[0] || e.getAttribute('aria-label') === arguments[0]);
+       if (b) b.click();
+       return !!b;`,
+      [label],
+    );
+    if (!clicked) throw new Error(`no button ${label}`);
+  }
+
   // Waits until the page shows an element matching the selector.
   async waitFor(css: string, timeoutMs = 15_000): Promise<void> {
     const deadline = Date.now() + timeoutMs;
@@ -70,17 +86,20 @@ export class DesktopApp {
   }
 }
 
-// options.env adds to the window's environment; options.binary runs another copy of the executable.
-export async function startDesktopApp(options: { env?: Record<string, string>; binary?: string } = {}): Promise<DesktopApp> {
-  const home = mkdtempSync(join(tmpdir(), "orbisk-e2e-home-"));
-  const env = {
-    ...process.env,
+// HOME and the XDG folders pointed into `home`, so that nothing the window does touches the real home.
+export function homeEnv(home: string): Record<string, string> {
+  return {
     HOME: home,
     XDG_CONFIG_HOME: join(home, ".config"),
     XDG_CACHE_HOME: join(home, ".cache"),
     XDG_DATA_HOME: join(home, ".local/share"),
-    ...options.env,
   };
+}
+
+// options.env adds to the window's environment; options.binary runs another copy of the executable.
+export async function startDesktopApp(options: { env?: Record<string, string>; binary?: string } = {}): Promise<DesktopApp> {
+  const home = mkdtempSync(join(tmpdir(), "orbisk-e2e-home-"));
+  const env = { ...process.env, ...homeEnv(home), ...options.env };
   const capabilities = { "webkitgtk:browserOptions": { binary: options.binary ?? executable, args: ["--automation"] } };
   // A session whose browser went away while starting gets no answer: that start is tried once more.
   for (let attempt = 1; ; attempt++) {
