@@ -1,23 +1,14 @@
 // Text contrast of the editor in both looks, checked by axe-core in headless Chromium: the first
 // screen, the project browser and an open dialog, at the smallest supported window size.
 import { createRequire } from "node:module";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, openEditor, serveWeb, type WebServer } from "./support/browser";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { editorBrowser, openEditor } from "./support/browser";
 
 const axeSource = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
-let server: WebServer;
-let browser: Browser;
+const web = editorBrowser();
 
-beforeAll(async () => {
-  server = await serveWeb();
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-  server?.close();
-});
 
 // Each element whose text falls short of WCAG AA contrast, with what axe measured.
 async function contrastProblems(page: Page): Promise<string[]> {
@@ -31,7 +22,7 @@ async function contrastProblems(page: Page): Promise<string[]> {
 
 describe("browser mode: contrast", () => {
   it.each(["dark", "light"] as const)("meets AA text contrast in the %s look", async (theme) => {
-    const { page, context } = await openEditor(browser, server.url, { colorScheme: theme, viewport: { width: 1024, height: 720 } });
+    const { page, context } = await openEditor(web.browser, web.server.url, { colorScheme: theme, viewport: { width: 1024, height: 720 } });
     try {
       await page.waitForSelector(".app-shell");
       expect(await contrastProblems(page)).toEqual([]);

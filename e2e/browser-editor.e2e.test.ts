@@ -1,25 +1,16 @@
 // The editor in browser mode: headless Chromium against the built editor, one fresh browser
 // profile (empty local storage) per test.
 import { readFileSync } from "node:fs";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, openEditor, serveWeb, type EditorPage, type WebServer } from "./support/browser";
+import type { Page } from "playwright-core";
+import { afterAll, describe, expect, it } from "vitest";
+import { editorBrowser, openEditor, type EditorPage } from "./support/browser";
 
-let server: WebServer;
-let browser: Browser;
+const web = editorBrowser();
 const open: EditorPage[] = [];
 
-beforeAll(async () => {
-  server = await serveWeb();
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-  server?.close();
-});
 
 async function editor(options: Parameters<typeof openEditor>[2] = {}): Promise<Page> {
-  const opened = await openEditor(browser, server.url, options);
+  const opened = await openEditor(web.browser, web.server.url, options);
   open.push(opened);
   return opened.page;
 }
@@ -349,7 +340,7 @@ describe("browser mode: recovery snapshots", () => {
     // A new page of the same browser comes back to the project kept in it, and offers the snapshot.
     const context = open[open.length - 1].context;
     const second = await context.newPage();
-    await second.goto(server.url);
+    await second.goto(web.server.url);
     await second.waitForSelector('.dialog:has-text("Recover unsaved changes?")');
     expect(await toasts(second)).toContain("Resumed Lobby");
     expect(await second.locator(".dialog p").innerText()).toMatch(

@@ -4,29 +4,22 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, openEditor, serveWeb, type EditorPage, type WebServer } from "./support/browser";
+import type { Page } from "playwright-core";
+import { beforeAll, describe, expect, it } from "vitest";
+import { editorBrowser, openEditor, type EditorPage } from "./support/browser";
 import { PALETTE_A, writePanorama } from "./fixtures/panoramas";
 import { pngRow } from "./support/pageMedia";
 
-let server: WebServer;
-let browser: Browser;
+const web = editorBrowser();
 const open: EditorPage[] = [];
 const shots = process.env.ORBISK_SHOTS_DIR;
 
-beforeAll(async () => {
-  server = await serveWeb();
-  browser = await launchChromium();
+beforeAll(() => {
   if (shots) mkdirSync(shots, { recursive: true });
-});
-afterAll(async () => {
-  await browser?.close();
-  server?.close();
 });
 
 async function editor(colorScheme: "dark" | "light" = "dark"): Promise<EditorPage> {
-  const opened = await openEditor(browser, server.url, { colorScheme });
+  const opened = await openEditor(web.browser, web.server.url, { colorScheme });
   open.push(opened);
   // Both side panels open, as an author who opened them once would have them.
   await opened.page.evaluate(() => {

@@ -5,14 +5,14 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { seriousAxeViolations } from "./support/axe";
 import { editorBrowser, GREY_PNG as PNG, openWorkspace } from "./support/browser";
 
-const editor = editorBrowser();
+const web = editorBrowser();
 const shots = process.env.ORBISK_SHOTS ?? "";
 
 beforeAll(() => {
   if (shots) mkdirSync(shots, { recursive: true });
 });
 
-const mapsPage = (colorScheme: "dark" | "light" = "dark") => openWorkspace(editor, "Maps", ".maps-workspace", { colorScheme });
+const mapsPage = (colorScheme: "dark" | "light" = "dark") => openWorkspace(web, "Maps", ".maps-workspace", { colorScheme });
 const seriousViolations = (page: Page) => seriousAxeViolations(page, ".maps-workspace");
 
 describe("maps", () => {

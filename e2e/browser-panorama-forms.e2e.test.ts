@@ -4,22 +4,13 @@
 // the guided-tour stop and the Scene mode's hotspot layout; axe-core in both themes and widths.
 import { readFileSync, mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, openEditor, serveWeb, type WebServer } from "./support/browser";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { editorBrowser, openEditor } from "./support/browser";
 
-let server: WebServer;
-let browser: Browser;
+const web = editorBrowser();
 const shots = process.env.ORBISK_SCREENSHOTS;
 
-beforeAll(async () => {
-  server = await serveWeb();
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-  server?.close();
-});
 
 const hotspots = [
   { id: "h-desk", type: "info", label: "Desk", position: { yaw: -34, pitch: 4 }, labelMode: "always" },
@@ -71,7 +62,7 @@ function projectFile() {
 }
 
 async function editor(options: { colorScheme?: "dark" | "light"; viewport?: { width: number; height: number } } = {}) {
-  const opened = await openEditor(browser, server.url, options);
+  const opened = await openEditor(web.browser, web.server.url, options);
   const { page } = opened;
   await page.evaluate(() => {
     localStorage.setItem("lumora-editor-properties-collapsed", "false");

@@ -2,26 +2,17 @@
 // capturing the starting view, checked in the saved document and in what the view draws.
 import { readFileSync } from "node:fs";
 import { mkdirSync } from "node:fs";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium, openEditor, serveWeb, type EditorPage, type WebServer } from "./support/browser";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { editorBrowser, openEditor, type EditorPage } from "./support/browser";
 
-let server: WebServer;
-let browser: Browser;
+const web = editorBrowser();
 const open: EditorPage[] = [];
 const shots = process.env.ORBISK_SCREENSHOTS;
 
-beforeAll(async () => {
-  server = await serveWeb();
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-  server?.close();
-});
 
 async function editor(colorScheme: "dark" | "light" = "dark"): Promise<EditorPage> {
-  const opened = await openEditor(browser, server.url, { colorScheme });
+  const opened = await openEditor(web.browser, web.server.url, { colorScheme });
   open.push(opened);
   await opened.page.evaluate(() => localStorage.setItem("lumora-editor-properties-collapsed", "false"));
   await opened.page.reload();

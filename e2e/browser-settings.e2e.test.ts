@@ -6,14 +6,14 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { seriousAxeViolations as seriousViolations } from "./support/axe";
 import { editorBrowser, openEditor, openWorkspace } from "./support/browser";
 
-const editor = editorBrowser();
+const web = editorBrowser();
 const shots = process.env.ORBISK_SHOTS ?? "";
 
 beforeAll(() => {
   if (shots) mkdirSync(shots, { recursive: true });
 });
 
-const settings = (colorScheme: "dark" | "light" = "dark") => openWorkspace(editor, "Settings", 'nav[aria-label="Settings sections"]', { colorScheme });
+const settings = (colorScheme: "dark" | "light" = "dark") => openWorkspace(web, "Settings", 'nav[aria-label="Settings sections"]', { colorScheme });
 
 const section = (page: Page, id: string) => page.click(`.settings-nav-item[data-section="${id}"]`);
 
@@ -249,7 +249,7 @@ describe("settings: accessibility and looks", () => {
   });
 
   it("fits a phone-sized window", async () => {
-    const opened = await openEditor(editor.browser, editor.server.url, { viewport: { width: 375, height: 800 } });
+    const opened = await openEditor(web.browser, web.server.url, { viewport: { width: 375, height: 800 } });
     await opened.page.locator('.mobile-nav .nav-item:has-text("Settings")').click();
     await section(opened.page, "contact");
     const overflow = await opened.page.evaluate(() => document.querySelector(".settings-workspace")!.scrollWidth - window.innerWidth);
