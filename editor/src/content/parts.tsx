@@ -4,6 +4,7 @@ import { Upload } from "lucide-react";
 import type { Hotspot } from "../../../model";
 import { editHotspot } from "../hotspots/actions";
 import { useServices } from "../shell/EditorContext";
+import { HiddenFileInput } from "../shell/ui/HiddenFileInput";
 
 /** One change to the hotspot: a commit with its message; `merge` names the field typing merges by. */
 export function useContentEdit(hotspot: Hotspot) {
@@ -73,20 +74,7 @@ export function UploadButton({ label, accept, input, onFile }: { label: string; 
         <Upload size={14} aria-hidden="true" />
         {label}
       </button>
-      <input
-        ref={picker}
-        type="file"
-        accept={accept}
-        className="visually-hidden"
-        tabIndex={-1}
-        aria-hidden="true"
-        data-input={input}
-        onChange={(event) => {
-          const file = event.currentTarget.files?.[0];
-          event.currentTarget.value = "";
-          if (file) onFile(file);
-        }}
-      />
+      <HiddenFileInput ref={picker} accept={accept} input={input} onFiles={([file]) => file && onFile(file)} />
     </>
   );
 }

@@ -6,6 +6,7 @@ import { defaultSiteMap, defaultViewer, effectiveAreas, type Floorplan, type Tou
 import { SceneInspector } from "../explorer/ui/SceneInspector";
 import { useEditor, useServices } from "../shell/EditorContext";
 import { failureMessage } from "../shell/host";
+import { HiddenFileInput } from "../shell/ui/HiddenFileInput";
 import { importFileAsAsset } from "../settings/importFile";
 import { changeMaps } from "./actions";
 import { FloorplanCanvas } from "./FloorplanCanvas";
@@ -100,20 +101,7 @@ export function MapsWorkspace() {
     plan && run((p) => maps.updatePin(p, plan.id, pinId, fields), fields.x !== undefined || fields.y !== undefined ? "Moved floorplan pin" : undefined);
 
   const hidden = (
-    <input
-      ref={chooser}
-      type="file"
-      className="visually-hidden"
-      tabIndex={-1}
-      aria-hidden="true"
-      data-input="floorplan"
-      accept={FLOORPLAN_TYPES.join(",")}
-      onChange={(event) => {
-        const file = event.currentTarget.files?.[0];
-        event.currentTarget.value = "";
-        if (file) void importFloorplan(file);
-      }}
-    />
+    <HiddenFileInput ref={chooser} input="floorplan" accept={FLOORPLAN_TYPES.join(",")} onFiles={([file]) => file && void importFloorplan(file)} />
   );
 
   if (project.scenes.length === 0) {

@@ -5,6 +5,7 @@ import { memo, useMemo, useRef, useState } from "react";
 import { Box, FileText, ImageIcon, Music, Package, Trash2, Upload } from "lucide-react";
 import { isVideoPanorama, usedAssetIds, type Asset, type AssetKind } from "../../../../model";
 import { useEditor, useServices } from "../../shell/EditorContext";
+import { HiddenFileInput } from "../../shell/ui/HiddenFileInput";
 import { explorerActions } from "../../explorer/actions";
 import { ContextMenuHost, openContextMenu } from "../../explorer/ui/ContextMenu";
 import { EmptyState } from "../../explorer/ui/EmptyState";
@@ -113,21 +114,7 @@ export function AssetLibrary() {
           ))}
         </ul>
       )}
-      <input
-        ref={input}
-        type="file"
-        multiple
-        accept={MEDIA_ACCEPT}
-        className="visually-hidden"
-        tabIndex={-1}
-        aria-hidden="true"
-        data-input="media"
-        onChange={(event) => {
-          const files = Array.from(event.currentTarget.files ?? []);
-          event.currentTarget.value = "";
-          void assetActions.importFiles(services, files);
-        }}
-      />
+      <HiddenFileInput ref={input} multiple accept={MEDIA_ACCEPT} input="media" onFiles={(files) => void assetActions.importFiles(services, files)} />
       <ContextMenuHost />
     </section>
   );

@@ -5,6 +5,7 @@ import { CircleAlert, Images, PanelLeftOpen, PanelRightOpen, Sparkles, Upload } 
 import { validateProject } from "../../../../model";
 import { plural } from "../../shell/words";
 import { useEditor, useObservable, useServices } from "../../shell/EditorContext";
+import { HiddenFileInput } from "../../shell/ui/HiddenFileInput";
 import { ResizeHandle } from "../../shell/ui/ResizeHandle";
 import { explorerActions, PANORAMA_TYPES } from "../actions";
 import { assetSource, thumbnailAsset } from "../queries";
@@ -61,20 +62,12 @@ export function ScenesWorkspace() {
       ) : (
         <PropertiesPanel />
       )}
-      <input
+      <HiddenFileInput
         ref={input}
-        type="file"
         multiple
         accept={PANORAMA_TYPES.join(",")}
-        className="visually-hidden"
-        tabIndex={-1}
-        aria-hidden="true"
-        data-input="panoramas"
-        onChange={(event) => {
-          const files = Array.from(event.currentTarget.files ?? []);
-          event.currentTarget.value = "";
-          if (files.length > 0) void explorerActions.importPanoramaFiles(services, files);
-        }}
+        input="panoramas"
+        onFiles={(files) => files.length > 0 && void explorerActions.importPanoramaFiles(services, files)}
       />
       <ContextMenuHost />
     </div>

@@ -2,6 +2,7 @@ import { Check, CircleAlert, FileText, Globe, Home, Images, Mail, MapPin, Messag
 import { useRef } from "react";
 import { defaultContact, type Contact, type TourProject } from "../../../../model";
 import { assetSource } from "../../explorer/queries";
+import { HiddenFileInput } from "../../shell/ui/HiddenFileInput";
 import { CONTACT_FIELDS, contactFieldState, isPdfAsset, toggledGallery, visitorContactButtons, visitorsSeeText } from "../operations";
 import { DEFAULT_ACCENT } from "../tables";
 import { RadioRow, Select, SettingRow, SwitchRow, TextField } from "./controls";
@@ -203,19 +204,7 @@ export function ContactSection() {
           </div>
         </SettingRow>
       </div>
-      <input
-        ref={chooser}
-        type="file"
-        className="visually-hidden"
-        tabIndex={-1}
-        aria-hidden="true"
-        data-input="contact-files"
-        onChange={(event) => {
-          const files = Array.from(event.currentTarget.files ?? []);
-          event.currentTarget.value = "";
-          onFiles(files);
-        }}
-      />
+      <HiddenFileInput ref={chooser} input="contact-files" onFiles={onFiles} />
     </>
   );
 }

@@ -1,6 +1,7 @@
 import { CircleAlert, Upload } from "lucide-react";
 import { useRef } from "react";
 import { defaultViewer, type ViewerButtons } from "../../../../model";
+import { HiddenFileInput } from "../../shell/ui/HiddenFileInput";
 import { addressFieldState } from "../operations";
 import { TOP_BAR_BUTTONS } from "../tables";
 import { Select, SettingRow, Switch, SwitchRow, TextField } from "./controls";
@@ -97,17 +98,11 @@ export function VisitorSection() {
             <Upload size={15} aria-hidden="true" /> Import audio
           </button>
         </div>
-        <input
+        <HiddenFileInput
           ref={input}
-          type="file"
-          className="visually-hidden"
-          tabIndex={-1}
-          aria-hidden="true"
-          data-input="background-music"
+          input="background-music"
           accept={AUDIO_TYPES}
-          onChange={(event) => {
-            const file = event.currentTarget.files?.[0];
-            event.currentTarget.value = "";
+          onFiles={([file]) => {
             if (!file) return;
             void importFiles([file], "audio", "audio/mpeg", "audio", "Could not import audio file", (next, [asset]) => ({
               project: { ...next, viewer: { ...defaultViewer(), ...next.viewer, backgroundAudioAssetId: asset.id } },
