@@ -9,7 +9,6 @@ const axeSource = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
 const web = editorBrowser();
 
-
 // Each element whose text falls short of WCAG AA contrast, with what axe measured.
 async function contrastProblems(page: Page): Promise<string[]> {
   await page.addScriptTag({ path: axeSource });

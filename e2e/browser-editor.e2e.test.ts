@@ -3,11 +3,10 @@
 import { readFileSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { afterAll, describe, expect, it } from "vitest";
-import { editorBrowser, openEditor, type EditorPage } from "./support/browser";
+import { editorBrowser, openEditor, toasts, type EditorPage } from "./support/browser";
 
 const web = editorBrowser();
 const open: EditorPage[] = [];
-
 
 async function editor(options: Parameters<typeof openEditor>[2] = {}): Promise<Page> {
   const opened = await openEditor(web.browser, web.server.url, options);
@@ -16,7 +15,6 @@ async function editor(options: Parameters<typeof openEditor>[2] = {}): Promise<P
 }
 
 const title = (page: Page) => page.locator(".project-title-text").innerText();
-const toasts = (page: Page) => page.locator(".toast .toast-message").allInnerTexts();
 const storageItem = (page: Page, key: string) => page.evaluate((k) => localStorage.getItem(k), key);
 
 async function rename(page: Page, name: string) {

@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { beforeAll, describe, expect, it } from "vitest";
-import { editorBrowser, openEditor, type EditorPage } from "./support/browser";
+import { editorBrowser, openEditor, toasts, type EditorPage } from "./support/browser";
 import { PALETTE_A, writePanorama } from "./fixtures/panoramas";
 import { pngRow } from "./support/pageMedia";
 
@@ -33,7 +33,6 @@ async function editor(colorScheme: "dark" | "light" = "dark"): Promise<EditorPag
 
 const cards = (page: Page, area?: string) =>
   page.locator(area ? `section.area-group[aria-label="${area}"] .scene-card .scene-card-name` : ".scene-card .scene-card-name").allTextContents();
-const toasts = (page: Page) => page.locator(".toast .toast-message").allInnerTexts();
 const activeName = (page: Page) => page.locator(".scene-card.active .scene-card-name").textContent();
 
 async function dragCard(page: Page, name: string, to: { x: number; y: number }, steps = 8) {

@@ -6,11 +6,10 @@ import { readFileSync, mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { editorBrowser, openEditor } from "./support/browser";
+import { editorBrowser, openEditor, savedDocument, toasts } from "./support/browser";
 
 const web = editorBrowser();
 const shots = process.env.ORBISK_SCREENSHOTS;
-
 
 const hotspots = [
   { id: "h-desk", type: "info", label: "Desk", position: { yaw: -34, pitch: 4 }, labelMode: "always" },
@@ -82,18 +81,6 @@ async function editor(options: { colorScheme?: "dark" | "light"; viewport?: { wi
   return opened;
 }
 
-async function savedDocument(page: Page) {
-  await page.evaluate(() => {
-    const w = window as { showSaveFilePicker?: unknown };
-    delete w.showSaveFilePicker;
-    w.showSaveFilePicker = undefined;
-  });
-  const download = page.waitForEvent("download");
-  await page.keyboard.press("Control+s");
-  return JSON.parse(readFileSync((await (await download).path())!, "utf8"));
-}
-
-const toasts = (page: Page) => page.locator(".toast .toast-message").allInnerTexts();
 const hotspotIn = (saved: { scenes: { id: string; hotspots: { id: string }[] }[] }, sceneId: string, id: string) =>
   saved.scenes.find((scene) => scene.id === sceneId)!.hotspots.find((hotspot) => hotspot.id === id) as Record<string, unknown>;
 

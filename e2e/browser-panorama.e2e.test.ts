@@ -1,15 +1,13 @@
 // The panorama view in headless Chromium (software WebGL): placing a hotspot with a click and
 // capturing the starting view, checked in the saved document and in what the view draws.
-import { readFileSync } from "node:fs";
 import { mkdirSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { editorBrowser, openEditor, type EditorPage } from "./support/browser";
+import { editorBrowser, openEditor, savedDocument, toasts, type EditorPage } from "./support/browser";
 
 const web = editorBrowser();
 const open: EditorPage[] = [];
 const shots = process.env.ORBISK_SCREENSHOTS;
-
 
 async function editor(colorScheme: "dark" | "light" = "dark"): Promise<EditorPage> {
   const opened = await openEditor(web.browser, web.server.url, { colorScheme });
@@ -20,19 +18,6 @@ async function editor(colorScheme: "dark" | "light" = "dark"): Promise<EditorPag
   await opened.page.waitForFunction(() => !document.querySelector(".panorama-load-state"));
   return opened;
 }
-
-async function savedDocument(page: Page) {
-  await page.evaluate(() => {
-    const w = window as { showSaveFilePicker?: unknown };
-    delete w.showSaveFilePicker;
-    w.showSaveFilePicker = undefined;
-  });
-  const download = page.waitForEvent("download");
-  await page.keyboard.press("Control+s");
-  return JSON.parse(readFileSync((await (await download).path())!, "utf8"));
-}
-
-const toasts = (page: Page) => page.locator(".toast .toast-message").allInnerTexts();
 
 describe("panorama view", () => {
   it("places a hotspot where the panorama is clicked and draws it there", async () => {

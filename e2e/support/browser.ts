@@ -1,5 +1,6 @@
 // Headless Chromium against the built editor (build/web) served in browser mode on 127.0.0.1.
 import { spawn, type ChildProcess } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import { afterAll, beforeAll } from "vitest";
@@ -96,6 +97,21 @@ export async function openWorkspace(
   await opened.page.click(`.sidebar .nav-item:has-text("${workspace}")`);
   await opened.page.waitForSelector(ready);
   return opened;
+}
+
+// The messages the toasts show, in order.
+export const toasts = (page: Page) => page.locator(".toast .toast-message").allInnerTexts();
+
+// Saves with Ctrl+S as a browser without a save picker does, and reads the document it downloads.
+export async function savedDocument(page: Page) {
+  await page.evaluate(() => {
+    const w = window as { showSaveFilePicker?: unknown };
+    delete w.showSaveFilePicker;
+    w.showSaveFilePicker = undefined;
+  });
+  const download = page.waitForEvent("download");
+  await page.keyboard.press("Control+s");
+  return JSON.parse(readFileSync((await (await download).path())!, "utf8"));
 }
 
 // A 64 x 32 grey PNG: a floor plan picture for the Maps workspace.
