@@ -1,6 +1,7 @@
-// What a headset visitor sees when pointing in the exported player page, in headless Chromium with an
-// emulated headset (iwer, injected by this test page only): the name label or scene preview above each
-// kind of hotspot and how long it stays, and the assistant toggle at the dock's end with its states.
+// What a VR visitor sees when pointing in the exported player page, in headless Chromium with an emulated
+// headset (iwer, injected by this test page only) and in desktop stereo: the name label or scene preview
+// above each kind of hotspot and how long it stays, and the assistant toggle at the dock's end with its
+// states.
 // The page's picture uploads to WebGL and its 2D text calls are watched (both pass through untouched),
 // so a test reads what a drawn picture says; the view's pixels say where it shows and when it goes.
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -42,7 +43,7 @@ type Rect = [number, number, number, number];
 function bothEyes(dx0: number, dy0: number, dx1: number, dy1: number): Rect[] {
   return [0.25, 0.75].map((cx) => [cx + dx0 / 2, 0.5 + dy0, cx + dx1 / 2, 0.5 + dy1] as Rect);
 }
-type Expect = { label: string } | { preview: string } | null;
+type Shown = { label: string } | { preview: string } | null;
 interface Row {
   kind: string;
   hotspot: Partial<Hotspot> & Pick<Hotspot, "type" | "label">;
@@ -50,7 +51,7 @@ interface Row {
   pointable: boolean;
   /** Where it is drawn, when not just around the point (in `bothEyes` terms). */
   around?: Rect[];
-  shows: Expect;
+  shows: Shown;
 }
 
 // One hotspot of each kind around the lobby, 40 degrees apart at eye level.
@@ -180,13 +181,14 @@ function watchPage(grey: Rgb): void {
     });
 }
 
-async function open(path: string): Promise<{ page: Page; errors: string[] }> {
+/** Opens the page and enters VR: with a headset, iwer's Quest 3 replaces the browser's WebXR first. */
+async function open(path: string, headset = true): Promise<{ page: Page; errors: string[] }> {
   const context = await browser.newContext({ viewport: { width: 1281, height: 720 } });
   const page = await context.newPage();
   const errors: string[] = [];
   page.on("pageerror", (error) => errors.push(error.message));
-  await page.addInitScript({ content: iwerSource });
-  await page.addInitScript(() => {
+  if (headset) await page.addInitScript({ content: iwerSource });
+  if (headset) await page.addInitScript(() => {
     const IWER = (window as any).IWER;
     const device = new IWER.XRDevice(IWER.metaQuest3, { stereoEnabled: true });
     device.installRuntime({ forceInstall: true });
@@ -283,6 +285,12 @@ async function hoverUploads(page: Page, from: number): Promise<string[][]> {
   const uploads = (await page.evaluate(() => (window as any).__uploads)) as Array<{ width: number; height: number; texts: string[] }>;
   return uploads.slice(from).filter((u) => u.height === 71 || (u.width === 880 && u.height === 604)).map((u) => u.texts);
 }
+/** What the first hover picture drawn since `from` says: a label's text, or the scene a preview goes to. */
+async function shownSince(page: Page, from: number): Promise<Shown> {
+  const [first] = await hoverUploads(page, from);
+  if (!first) return null;
+  return first[0] === "Go to" ? { preview: first[1] } : { label: first[0] };
+}
 const uploadCount = (page: Page) => page.evaluate(() => ((window as any).__uploads as unknown[]).length);
 
 /**
@@ -314,7 +322,7 @@ function holdAfterLeaving(page: Page, aim: number[], above: Rect[]): Promise<num
 describe("hover labels and scene previews in a headset", () => {
   it("shows each kind's label or preview just above it, keeps it 300 ms after the pointer leaves, and nothing where the kind has none", async () => {
     const { page, errors } = await open("index.html");
-    const seen: Array<{ kind: string; shows: Expect; grew: boolean }> = [];
+    const seen: Array<{ kind: string; shows: Shown; grew: boolean }> = [];
     for (const [index, row] of ROWS.entries()) {
       const yaw = rowYaw(index);
       // Look at the hotspot with the controller pointed above it, at nothing.
@@ -348,11 +356,27 @@ describe("hover labels and scene previews in a headset", () => {
         await frames(page, 20);
         if (!row.pointable) grew = await grown();
       }
-      const pictures = await hoverUploads(page, from);
-      const shows: Expect = pictures.length === 0 ? null : pictures[0][0] === "Go to" ? { preview: pictures[0][1] } : { label: pictures[0][0] };
-      seen.push({ kind: row.kind, shows, grew });
+      seen.push({ kind: row.kind, shows: await shownSince(page, from), grew });
     }
     expect(seen).toEqual(ROWS.map((row) => ({ kind: row.kind, shows: row.shows, grew: row.pointable })));
+    expect(errors).toEqual([]);
+    await page.context().close();
+  });
+  it("follows the gaze in desktop stereo: the same label or preview for each kind, and the reticles light on what can be pointed at", async () => {
+    const { page, errors } = await open("index.html", false);
+    const targeted = () => page.evaluate(() => document.querySelector("#desktopVrReticles .stereo-reticle.targeted") !== null);
+    const seen: Array<{ kind: string; shows: Shown; targeted: boolean }> = [];
+    for (const [index, row] of ROWS.entries()) {
+      const from = await uploadCount(page);
+      await page.evaluate((yaw) => (window as any).__vrSyncViewHooks.setView({ yaw, pitch: 0 }), rowYaw(index));
+      // A hotspot coming into view pops in from nothing, so the reticles may go dark for a frame: one that
+      // can be pointed at must light them, one that cannot must leave them dark.
+      if (row.pointable) await expect.poll(targeted).toBe(true);
+      if (row.shows) await expect.poll(async () => (await hoverUploads(page, from)).length).toBeGreaterThan(0);
+      else await frames(page, 20);
+      seen.push({ kind: row.kind, shows: await shownSince(page, from), targeted: row.pointable || (await targeted()) });
+    }
+    expect(seen).toEqual(ROWS.map((row) => ({ kind: row.kind, shows: row.shows, targeted: row.pointable })));
     expect(errors).toEqual([]);
     await page.context().close();
   });
