@@ -143,6 +143,8 @@ export interface DockFrame {
   pitch: number;
   yawOffset: number;
   guidedOn: boolean;
+  /** The assistant toggle at the dock's end is pointed at: it reveals the dock as a tile does. */
+  togglePointed?: boolean;
 }
 
 /** One shown frame of the dock: follow, reveal, and the tiles' pictures. Returns its opacity. */
@@ -151,7 +153,7 @@ export function updateDock(dock: Dock, frame: DockFrame): number {
   dock.group.visible = true;
   const dt = followHead(dock.motion, head.yaw, frame.yawOffset, now);
   placeFacingHead(dock.group, head, VR_DOCK.distance, dock.motion.yaw ?? head.yaw, frame.pitch);
-  let anyPointed = false;
+  let anyPointed = frame.togglePointed === true;
   for (const tile of dock.tiles) if (tile.mesh.scale.x > 1.01) anyPointed = true;
   const looking = angleFromGaze(head, dock.motion.yaw ?? head.yaw, frame.pitch) < VR_DOCK.revealRadians;
   const opacity = revealDock(dock.motion, anyPointed || looking || now < dock.motion.introUntil, dt);

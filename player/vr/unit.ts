@@ -214,6 +214,7 @@ export function createVrUnit(core: PlayerCore, options: VrUnitOptions = {}) {
   function resetPointedScales(): void {
     for (const object of hotspotObjects()) object.mesh.userData.pointedScale = 1;
     if (dock) for (const tile of dock.tiles) tile.mesh.scale.setScalar(1);
+    assistant?.mesh.scale.setScalar(1);
   }
 
   /** Each selectable object's pointed-at scale: 1.15 while held as pointed at, else 1. */
@@ -223,11 +224,8 @@ export function createVrUnit(core: PlayerCore, options: VrUnitOptions = {}) {
       object.mesh.userData.pointedScale = isChoosableObject(object) && vrHoverHeld(object.mesh, at) ? VR_POINTED_SCALE : 1;
     }
     if (dock) for (const tile of dock.tiles) tile.mesh.scale.setScalar(vrHoverHeld(tile.mesh, at) ? VR_POINTED_SCALE : 1);
-    if (assistant && targeted === assistant.mesh && dock) {
-      // The toggle reveals the dock like a tile does.
-      const first = dock.tiles[0];
-      if (first) notePointed(first.mesh, at);
-    }
+    // The toggle grows like the rest; it reveals the dock (see the VR pieces step) but lights no tile.
+    if (assistant) assistant.mesh.scale.setScalar(vrHoverHeld(assistant.mesh, at) ? VR_POINTED_SCALE : 1);
   }
 
   // ---- choosing -----------------------------------------------------------------------------------
@@ -479,7 +477,8 @@ export function createVrUnit(core: PlayerCore, options: VrUnitOptions = {}) {
       if (!dock.ready || blocked) {
         dock.group.visible = false;
       } else {
-        updateDock(dock, { head, now: at, pitch: placement.pitch, yawOffset: placement.yawOffset, guidedOn: core.modes.guidedActive() });
+        const togglePointed = assistant !== null && assistant.group.visible && vrHoverHeld(assistant.mesh, at);
+        updateDock(dock, { head, now: at, pitch: placement.pitch, yawOffset: placement.yawOffset, guidedOn: core.modes.guidedActive(), togglePointed });
       }
     }
     if (assistant) {

@@ -463,6 +463,27 @@ describe("what can be pointed at and choosing", () => {
     expect(unit.inspect().gazeTarget).toBe(restart.mesh);
   });
 
+  it("grows the assistant toggle when it is pointed at and lights no tile for it", async () => {
+    (window as unknown as { AiBot?: object }).AiBot = { isActive: false };
+    try {
+      const { unit, loop, camera } = fakeCore([]);
+      await unit.modes.toggle();
+      const { dock, assistant } = unit.inspect();
+      dock!.ready = true;
+      loop.run(16);
+      expect(assistant!.group.visible).toBe(true);
+      assistant!.mesh.updateMatrixWorld(true);
+      camera.lookAt(assistant!.mesh.getWorldPosition(new THREE.Vector3()));
+      camera.updateMatrixWorld();
+      loop.run(32);
+      expect(unit.inspect().gazeTarget).toBe(assistant!.mesh);
+      expect(assistant!.mesh.scale.x).toBeCloseTo(1.15);
+      expect(dock!.tiles.map((tile) => [tile.mesh.scale.x, tile.shown])).toEqual(dock!.tiles.map(() => [1, 0]));
+    } finally {
+      delete (window as unknown as { AiBot?: object }).AiBot;
+    }
+  });
+
   it("marks the page and the modes while in VR and tells the other units", async () => {
     const { unit, core, loop } = fakeCore([]);
     const heard: string[] = [];
