@@ -4,8 +4,7 @@
 // states.
 // The page's picture uploads to WebGL and its 2D text calls are watched (both pass through untouched),
 // so a test reads what a drawn picture says; the view's pixels say where it shows and when it goes.
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import * as THREE from "three";
@@ -15,11 +14,11 @@ import { createSampleProject, packageFileName, type Asset, type Hotspot, type To
 import { createStandaloneTourPlayer } from "../packaging";
 import { dockPlacement, dockSize, dockTiles, VR_DOCK } from "../player/vr/dockLayout";
 import { hexToRgb, PALETTE_B, plainPalette, type Rgb, writePanorama } from "./fixtures/panoramas";
-import { launchChromium, waitForPanorama } from "./fixtures/playerBrowser";
+import { launchChromium } from "./fixtures/playerBrowser";
 import { startStaticServer, type StaticServer } from "./fixtures/staticServer";
+import { frames, openVrPage, pressTrigger } from "./support/headset";
 
 const SHOTS = process.env.ORBISK_SCREENSHOTS ?? "";
-const iwerSource = readFileSync(createRequire(import.meta.url).resolve("iwer/build/iwer.min.js"), "utf8");
 const GREY = "#7a7a7a";
 // The assistant toggle's colours: idle, active (a conversation is on), error.
 const TOGGLE_COLOURS: Rgb[] = ["#0ea5e9", "#22c55e", "#ef4444"].map(hexToRgb);
@@ -181,27 +180,15 @@ function watchPage(grey: Rgb): void {
     });
 }
 
-/** Opens the page and enters VR: with a headset, iwer's Quest 3 replaces the browser's WebXR first. */
+/** Opens the page (with a headset, iwer's Quest 3 with only its right controller) and enters VR. */
 async function open(path: string, headset = true): Promise<{ page: Page; errors: string[] }> {
-  const context = await browser.newContext({ viewport: { width: 1281, height: 720 } });
-  const page = await context.newPage();
-  const errors: string[] = [];
-  page.on("pageerror", (error) => errors.push(error.message));
-  if (headset) await page.addInitScript({ content: iwerSource });
-  if (headset) await page.addInitScript(() => {
-    const IWER = (window as any).IWER;
-    const device = new IWER.XRDevice(IWER.metaQuest3, { stereoEnabled: true });
-    device.installRuntime({ forceInstall: true });
-    // One hand: the other would point wherever it was left.
-    device.controllers.left.connected = false;
-    (window as any).__xrDevice = device;
+  const opened = await openVrPage(browser, `${server.url}${path}`, headset, {
+    rightHandOnly: true,
+    beforeLoad: (page) => page.addInitScript(watchPage, hexToRgb(GREY)),
   });
-  await page.addInitScript(watchPage, hexToRgb(GREY));
-  await page.goto(`${server.url}${path}`, { waitUntil: "domcontentloaded" });
-  await waitForPanorama(page);
-  await page.click("#enterVr");
-  await page.waitForFunction(() => document.getElementById("tour")?.classList.contains("vr-active") === true, undefined, { polling: 50 });
-  return { page, errors };
+  await opened.page.click("#enterVr");
+  await opened.page.waitForFunction(() => document.getElementById("tour")?.classList.contains("vr-active") === true, undefined, { polling: 50 });
+  return opened;
 }
 
 // Just above a hotspot straight ahead (where its label sits), and around the hotspot itself.
@@ -218,25 +205,6 @@ async function readView(page: Page, rects: Rect[], colours: Rgb[] = [], toleranc
   return counts[0].map((_, k) => counts.reduce((sum, c) => sum + c[k], 0));
 }
 const rectArea = (rects: Rect[]) => rects.reduce((sum, [x0, y0, x1, y1]) => sum + Math.floor((x1 - x0) * 1281) * Math.floor((y1 - y0) * 720), 0);
-
-/** Lets a number of the session's frames pass (the page's frame loop runs on them). */
-async function frames(page: Page, count: number): Promise<void> {
-  await page.evaluate(
-    (n) =>
-      new Promise<void>((resolve) => {
-        const callbacks = (window as any).__vrSyncFrameCallbacks as Array<() => void>;
-        let left = n;
-        const tick = () => {
-          left -= 1;
-          if (left > 0) return;
-          callbacks.splice(callbacks.indexOf(tick), 1);
-          resolve();
-        };
-        callbacks.push(tick);
-      }),
-    count,
-  );
-}
 
 function direction(yaw: number, pitch: number): THREE.Vector3 {
   const y = (yaw * Math.PI) / 180;
@@ -271,13 +239,6 @@ async function steadyCount(page: Page, rects: Rect[]): Promise<number> {
     await frames(page, 2);
   }
   throw new Error("the view did not settle");
-}
-
-async function pressTrigger(page: Page): Promise<void> {
-  await page.evaluate(() => (window as any).__xrDevice.controllers.right.updateButtonValue("trigger", 1));
-  await frames(page, 3);
-  await page.evaluate(() => (window as any).__xrDevice.controllers.right.updateButtonValue("trigger", 0));
-  await frames(page, 3);
 }
 
 /** The hover pictures uploaded since `from`: name labels (71 pixels high) and 2x preview cards (880 x 604). */
@@ -419,7 +380,7 @@ describe("the assistant toggle in a headset", () => {
     await pose(page, [0, -30], toggleDirection());
     await expect.poll(() => toggleColours(page)).toEqual({ idle: true, active: false, error: false, dock: true, tileLit: false });
     if (SHOTS) await page.screenshot({ path: join(SHOTS, "vr-assistant-idle.png") });
-    await pressTrigger(page);
+    await pressTrigger(page, "right");
     expect(await calls(page)).toEqual(["start"]);
     await expect.poll(() => toggleColours(page)).toEqual({ idle: false, active: true, error: false, dock: true, tileLit: false });
     // While a conversation is on, the toggle pulses: its drawn size swings.
@@ -430,7 +391,7 @@ describe("the assistant toggle in a headset", () => {
         return Math.max(...sizes) / Math.max(1, Math.min(...sizes));
       }, { timeout: 15_000, interval: 100 })
       .toBeGreaterThan(1.15);
-    await pressTrigger(page);
+    await pressTrigger(page, "right");
     expect(await calls(page)).toEqual(["start", "stop"]);
     await expect.poll(() => toggleColours(page)).toEqual({ idle: true, active: false, error: false, dock: true, tileLit: false });
     // In its error state the toggle turns red and can still be chosen.
@@ -438,7 +399,7 @@ describe("the assistant toggle in a headset", () => {
       (window as any).AiBot.state = "error";
     });
     await expect.poll(() => toggleColours(page)).toEqual({ idle: false, active: false, error: true, dock: true, tileLit: false });
-    await pressTrigger(page);
+    await pressTrigger(page, "right");
     expect(await calls(page)).toEqual(["start", "stop", "start"]);
     await frames(page, 5);
     expect(await toggleColours(page)).toEqual({ idle: false, active: false, error: true, dock: true, tileLit: false });

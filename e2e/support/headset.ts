@@ -12,21 +12,30 @@ const iwerSource = readFileSync(createRequire(import.meta.url).resolve("iwer/bui
 export type Hand = "left" | "right";
 export type Direction = [number, number, number];
 
+export interface VrPageOptions {
+  /** Only the right controller is connected (the left one would point wherever it was left). */
+  rightHandOnly?: boolean;
+  /** Runs before the page loads, after the headset is installed (for the test's own init scripts). */
+  beforeLoad?: (page: Page) => Promise<void>;
+}
+
 /** Opens the page in a new context; with a headset, iwer's Quest 3 replaces the browser's WebXR before the page runs. */
-export async function openVrPage(browser: Browser, url: string, headset: boolean): Promise<{ page: Page; errors: string[] }> {
+export async function openVrPage(browser: Browser, url: string, headset: boolean, options: VrPageOptions = {}): Promise<{ page: Page; errors: string[] }> {
   const context = await browser.newContext({ viewport: { width: 1281, height: 720 } });
   const page = await context.newPage();
   const errors: string[] = [];
   page.on("pageerror", (error) => errors.push(error.message));
   if (headset) {
     await page.addInitScript({ content: iwerSource });
-    await page.addInitScript(() => {
+    await page.addInitScript((rightHandOnly) => {
       const IWER = (window as any).IWER;
       const device = new IWER.XRDevice(IWER.metaQuest3, { stereoEnabled: true });
       device.installRuntime({ forceInstall: true });
+      if (rightHandOnly) device.controllers.left.connected = false;
       (window as any).__xrDevice = device;
-    });
+    }, options.rightHandOnly === true);
   }
+  await options.beforeLoad?.(page);
   await page.goto(url, { waitUntil: "domcontentloaded" });
   await waitForPanorama(page);
   return { page, errors };
