@@ -262,19 +262,27 @@ try {
   }
   // PANORAMA_TRACE=file.json: a performance trace of the commits (style, layout, paint and script).
   const tracePath = process.env.PANORAMA_TRACE;
-  if (tracePath) await browser.startTracing(withHotspots.page, { path: tracePath, categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "blink.user_timing"] });
+  // PANORAMA_TRACE_CATEGORIES=a,b: other trace categories (say, the invalidation tracking ones).
+  const traceCategories = process.env.PANORAMA_TRACE_CATEGORIES?.split(",") ?? ["devtools.timeline", "disabled-by-default-devtools.timeline", "blink.user_timing"];
+  if (tracePath) await browser.startTracing(withHotspots.page, { path: tracePath, categories: traceCategories });
   const commits = await commitLatency(withHotspots.page);
   if (tracePath) await browser.stopTracing();
   if (cdp) {
     const { profile } = await cdp.send("Profiler.stop");
     (await import("node:fs")).writeFileSync(profilePath, JSON.stringify(profile));
   }
+  // PANORAMA_FRAME_TRACE=file.json: a performance trace of the looking around with the hotspots.
+  const frameTracePath = process.env.PANORAMA_FRAME_TRACE;
+  if (frameTracePath) await browser.startTracing(withHotspots.page, { path: frameTracePath, categories: traceCategories });
   const busyFrames = await frameTimes(withHotspots.page);
+  if (frameTracePath) await browser.stopTracing();
   const drawn = await withHotspots.page.locator(".viewer-anchor").count();
   await withHotspots.context.close();
 
   const withoutHotspots = await open(browser, url, empty.text);
+  if (frameTracePath) await browser.startTracing(withoutHotspots.page, { path: frameTracePath.replace(/(\.json)?$/, "-empty.json"), categories: traceCategories });
   const emptyFrames = await frameTimes(withoutHotspots.page);
+  if (frameTracePath) await browser.stopTracing();
   await withoutHotspots.context.close();
   await browser.close();
 
