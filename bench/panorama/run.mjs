@@ -96,6 +96,14 @@ async function open(browser, url, text) {
   await page.evaluate(() => {
     const w = window;
     w.__commits = [];
+    // Chromium's own measure beside ours: Event Timing gives each discrete input's time from the
+    // input to the next frame presented after its handling (what INP reports); it leaves out
+    // continuous inputs such as pointer moves, and entries under its 16 ms floor.
+    w.__events = [];
+    new PerformanceObserver((list) => {
+      if (!w.__measure) return;
+      for (const entry of list.getEntries()) w.__events.push({ name: entry.name, duration: entry.duration, interaction: entry.interactionId, wait: entry.processingStart - entry.startTime, handling: entry.processingEnd - entry.processingStart });
+    }).observe({ type: "event", durationThreshold: 16 });
     // The first task after the frame; at the highest priority, so the editor's own deferred work
     // queued before it (a transition, the 3D view's renderer) is not counted as the frame's.
     const afterTasks = () =>
@@ -200,8 +208,9 @@ async function commitLatency(page) {
   await page.waitForTimeout(300);
   await page.evaluate(() => (window.__measure = false));
   const commits = await page.evaluate(() => window.__commits);
+  const events = await page.evaluate(() => window.__events);
   const of = (kind) => commits.filter((c) => c.kind === kind);
-  return { drag: of("pointermove"), rename: of("input") };
+  return { drag: of("pointermove"), rename: of("input"), events, keys: 40 };
 }
 
 async function frameTimes(page) {
@@ -295,6 +304,17 @@ try {
   console.log(line("type its label", commits.rename));
   const scripts = (list) => `p50 ${ms(percentile(list.map((c) => c.script), 50))}, p95 ${ms(percentile(list.map((c) => c.script), 95))}`;
   console.log(`of which the editor's own work before the frame: drag ${scripts(commits.drag)}; label ${scripts(commits.rename)}`);
+  // Each key press is one interaction (its keydown, input and keyup); its time is its longest entry.
+  const slow = new Map();
+  for (const entry of commits.events) if (entry.interaction && /^key|^input|^beforeinput/.test(entry.name)) slow.set(entry.interaction, Math.max(slow.get(entry.interaction) ?? 0, entry.duration));
+  const slowKeys = [...slow.values()].sort((a, b) => a - b);
+  const allowed = Math.floor(commits.keys * 0.05);
+  console.log(
+    `Event Timing (Chromium, input to next presented frame), label: ${slowKeys.length} of ${commits.keys} key presses at 16 ms or more` +
+      (slowKeys.length ? ` (${slowKeys.map((d) => d.toFixed(0)).join(", ")} ms)` : "") +
+      `, so p95 ${slowKeys.length <= allowed ? "under" : "at or over"} 16 ms; pointer moves are not covered by Event Timing`,
+  );
+  if (process.env.PANORAMA_EVENTS) for (const entry of commits.events) console.log(`  ${entry.name} ${entry.interaction} duration ${entry.duration} wait ${entry.wait.toFixed(1)} handling ${entry.handling.toFixed(1)}`);
   const p95 = Math.max(percentile(commits.drag.map((c) => c.work), 95), percentile(commits.rename.map((c) => c.work), 95));
   console.log(`commit p95 ${ms(p95)} against the 16 ms goal: ${p95 < 16 ? "met" : "NOT met"}`);
   const busy = percentile(busyFrames, 50);

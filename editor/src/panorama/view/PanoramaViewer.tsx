@@ -336,6 +336,7 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
         // Off the screen until placed (never hidden: an animation started on a hidden element
         // would stay off the compositor).
         element.style.transform = PARKED;
+        element.toggleAttribute("data-parked", true);
         observeSize(rig.current, element);
         rig.current.place?.();
       };
@@ -607,6 +608,7 @@ const ViewRig = memo(function ViewRig({
   const world = useMemo(() => new Vector3(), []);
   const inView = useMemo(() => new Vector3(), []);
   const corner = useMemo(() => new Vector3(), []);
+  const middle = useMemo(() => new Vector3(), []);
   // Every drawn element follows its anchor for the camera as it is now; only what changed is written.
   const placeAnchors = () => {
     perspective.updateMatrixWorld();
@@ -629,7 +631,11 @@ const ViewRig = memo(function ViewRig({
       const reach = (scale: number) => (width > 0 && height > 0 ? Math.max(width, height) * scale + OUTLINE_ROOM : Number.NaN);
       let shown: string | null = null;
       if (placement.kind === "plane") {
-        if (width > 0 && height > 0) {
+        // Far out of the view by its centre, a plane needs no corners worked out.
+        const centre = toScreen(middle.copy(world));
+        const far = centre && outsideView([centre], reach(distanceScale(perspective.fov, world.distanceTo(perspective.position))), size.width, size.height);
+        if (far) shown = PARKED;
+        else if (width > 0 && height > 0) {
           const quad = planeCorners([world.x, world.y, world.z], placement.basis, width * unit, height * unit).map((point) =>
             toScreen(corner.set(point[0], point[1], point[2])),
           );
@@ -653,6 +659,8 @@ const ViewRig = memo(function ViewRig({
       // (that would repaint all of it each time it crossed).
       const next = shown ?? PARKED;
       if (next === entry.shown) continue;
+      // A parked element's animations stop (the style sheet), so they cost nothing while unseen.
+      if ((next === PARKED) !== (entry.shown === PARKED)) element.toggleAttribute("data-parked", next === PARKED);
       entry.shown = next;
       element.style.transform = next;
     }
