@@ -72,7 +72,9 @@ function project(activeCount) {
 }
 
 async function open(browser, url, text) {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+  // PANORAMA_REDUCED_MOTION=1: the page asks for reduced motion (no pulses), to tell the cost of
+  // the display's own frames from the editor's.
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, reducedMotion: process.env.PANORAMA_REDUCED_MOTION ? "reduce" : "no-preference" });
   const page = await context.newPage();
   await page.goto(url);
   await page.evaluate(() => {
@@ -210,7 +212,7 @@ async function commitLatency(page) {
   const commits = await page.evaluate(() => window.__commits);
   const events = await page.evaluate(() => window.__events);
   const of = (kind) => commits.filter((c) => c.kind === kind);
-  return { drag: of("pointermove"), rename: of("input"), events, keys: 40 };
+  return { drag: of("pointermove"), rename: of("input"), events, keys: 41 };
 }
 
 async function frameTimes(page) {
@@ -305,6 +307,7 @@ try {
   const scripts = (list) => `p50 ${ms(percentile(list.map((c) => c.script), 50))}, p95 ${ms(percentile(list.map((c) => c.script), 95))}`;
   console.log(`of which the editor's own work before the frame: drag ${scripts(commits.drag)}; label ${scripts(commits.rename)}`);
   // Each key press is one interaction (its keydown, input and keyup); its time is its longest entry.
+  // The key presses: End, then the 40 characters typed.
   const slow = new Map();
   for (const entry of commits.events) if (entry.interaction && /^key|^input|^beforeinput/.test(entry.name)) slow.set(entry.interaction, Math.max(slow.get(entry.interaction) ?? 0, entry.duration));
   const slowKeys = [...slow.values()].sort((a, b) => a - b);
