@@ -7,6 +7,10 @@
 // - the view's frame time while the author looks around, with the 100 hotspots against the same
 //   view of a scene with none, in the same run.
 // Goals: commit p95 under 16 ms; frame time with 100 hotspots at most 1.3x the empty view's.
+// Beside the label's figures, Chromium's Event Timing (input to the next presented frame).
+// Switches: PANORAMA_PROFILE= / PANORAMA_TRACE= (the commits), PANORAMA_FRAME_TRACE= (the looking
+// around, both views), PANORAMA_TRACE_CATEGORIES=, PANORAMA_EVENTS=1 (every Event Timing entry),
+// PANORAMA_REDUCED_MOTION=1, PANORAMA_WEB= (another build).
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
 import { join, resolve } from "node:path";
