@@ -142,6 +142,37 @@ describe("panorama view: hotspot forms", () => {
     }
   });
 
+  it("keeps a hotspot turned out of the view off the screen yet focusable, and turns back to it when it takes the focus", async () => {
+    const { page, errors, context } = await editor();
+    const box = (await page.locator(".panorama-canvas").boundingBox())!;
+    const desk = page.getByRole("button", { name: "Info: Desk" });
+    const centre = () =>
+      desk.evaluate((element) => {
+        const rect = element.getBoundingClientRect();
+        return { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 };
+      });
+    const inView = async () => {
+      const at = await centre();
+      return at.x > box.x && at.x < box.x + box.width && at.y > box.y && at.y < box.y + box.height;
+    };
+    expect(await inView()).toBe(true);
+    // Look the other way: a long drag from an empty corner turns the view by well over 90 degrees.
+    const x = box.x + 20;
+    const y = box.y + box.height - 20;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    for (let step = 1; step <= 20; step++) await page.mouse.move(x + (step * box.height) / 20, y);
+    await page.mouse.up();
+    await expect.poll(inView, { timeout: 10_000 }).toBe(false);
+    await expect.poll(() => desk.evaluate((element) => element.style.transform), { timeout: 10_000 }).toContain("-100000px");
+    // Still named and focusable; taking the focus turns the view until it is seen again.
+    await desk.focus();
+    await expect.poll(inView, { timeout: 10_000 }).toBe(true);
+    expect(await desk.evaluate((element) => element.style.transform)).toMatch(/^translate\([\d.]+px, [\d.]+px\) translate\(-50%, -50%\) scale\(/);
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+
   it("lights a highlight under the pointer and shows its label, and its pulse keeps drawing", async () => {
     const { page, errors, context } = await editor();
     const box = (await page.locator(".panorama-canvas").boundingBox())!;

@@ -7,6 +7,10 @@
 // - the view's frame time while the author looks around, with the 100 hotspots against the same
 //   view of a scene with none, in the same run.
 // Goals: commit p95 under 16 ms; frame time with 100 hotspots at most 1.3x the empty view's.
+// Beside the label's figures, Chromium's Event Timing (input to the next presented frame).
+// Switches: PANORAMA_PROFILE= / PANORAMA_TRACE= (the commits), PANORAMA_FRAME_TRACE= (the looking
+// around, both views), PANORAMA_TRACE_CATEGORIES=, PANORAMA_EVENTS=1 (every Event Timing entry),
+// PANORAMA_REDUCED_MOTION=1, PANORAMA_WEB= (another build).
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
 import { join, resolve } from "node:path";
@@ -72,7 +76,9 @@ function project(activeCount) {
 }
 
 async function open(browser, url, text) {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+  // PANORAMA_REDUCED_MOTION=1: the page asks for reduced motion (no pulses), to tell the cost of
+  // the display's own frames from the editor's.
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, reducedMotion: process.env.PANORAMA_REDUCED_MOTION ? "reduce" : "no-preference" });
   const page = await context.newPage();
   await page.goto(url);
   await page.evaluate(() => {
@@ -96,6 +102,14 @@ async function open(browser, url, text) {
   await page.evaluate(() => {
     const w = window;
     w.__commits = [];
+    // Chromium's own measure beside ours: Event Timing gives each discrete input's time from the
+    // input to the next frame presented after its handling (what INP reports); it leaves out
+    // continuous inputs such as pointer moves, and entries under its 16 ms floor.
+    w.__events = [];
+    new PerformanceObserver((list) => {
+      if (!w.__measure) return;
+      for (const entry of list.getEntries()) w.__events.push({ name: entry.name, duration: entry.duration, interaction: entry.interactionId, wait: entry.processingStart - entry.startTime, handling: entry.processingEnd - entry.processingStart });
+    }).observe({ type: "event", durationThreshold: 16 });
     // The first task after the frame; at the highest priority, so the editor's own deferred work
     // queued before it (a transition, the 3D view's renderer) is not counted as the frame's.
     const afterTasks = () =>
@@ -200,8 +214,9 @@ async function commitLatency(page) {
   await page.waitForTimeout(300);
   await page.evaluate(() => (window.__measure = false));
   const commits = await page.evaluate(() => window.__commits);
+  const events = await page.evaluate(() => window.__events);
   const of = (kind) => commits.filter((c) => c.kind === kind);
-  return { drag: of("pointermove"), rename: of("input") };
+  return { drag: of("pointermove"), rename: of("input"), events, keys: 41 };
 }
 
 async function frameTimes(page) {
@@ -262,19 +277,27 @@ try {
   }
   // PANORAMA_TRACE=file.json: a performance trace of the commits (style, layout, paint and script).
   const tracePath = process.env.PANORAMA_TRACE;
-  if (tracePath) await browser.startTracing(withHotspots.page, { path: tracePath, categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "blink.user_timing"] });
+  // PANORAMA_TRACE_CATEGORIES=a,b: other trace categories (say, the invalidation tracking ones).
+  const traceCategories = process.env.PANORAMA_TRACE_CATEGORIES?.split(",") ?? ["devtools.timeline", "disabled-by-default-devtools.timeline", "blink.user_timing"];
+  if (tracePath) await browser.startTracing(withHotspots.page, { path: tracePath, categories: traceCategories });
   const commits = await commitLatency(withHotspots.page);
   if (tracePath) await browser.stopTracing();
   if (cdp) {
     const { profile } = await cdp.send("Profiler.stop");
     (await import("node:fs")).writeFileSync(profilePath, JSON.stringify(profile));
   }
+  // PANORAMA_FRAME_TRACE=file.json: a performance trace of the looking around with the hotspots.
+  const frameTracePath = process.env.PANORAMA_FRAME_TRACE;
+  if (frameTracePath) await browser.startTracing(withHotspots.page, { path: frameTracePath, categories: traceCategories });
   const busyFrames = await frameTimes(withHotspots.page);
+  if (frameTracePath) await browser.stopTracing();
   const drawn = await withHotspots.page.locator(".viewer-anchor").count();
   await withHotspots.context.close();
 
   const withoutHotspots = await open(browser, url, empty.text);
+  if (frameTracePath) await browser.startTracing(withoutHotspots.page, { path: frameTracePath.replace(/(\.json)?$/, "-empty.json"), categories: traceCategories });
   const emptyFrames = await frameTimes(withoutHotspots.page);
+  if (frameTracePath) await browser.stopTracing();
   await withoutHotspots.context.close();
   await browser.close();
 
@@ -287,6 +310,18 @@ try {
   console.log(line("type its label", commits.rename));
   const scripts = (list) => `p50 ${ms(percentile(list.map((c) => c.script), 50))}, p95 ${ms(percentile(list.map((c) => c.script), 95))}`;
   console.log(`of which the editor's own work before the frame: drag ${scripts(commits.drag)}; label ${scripts(commits.rename)}`);
+  // Each key press is one interaction (its keydown, input and keyup); its time is its longest entry.
+  // The key presses: End, then the 40 characters typed.
+  const slow = new Map();
+  for (const entry of commits.events) if (entry.interaction && /^key|^input|^beforeinput/.test(entry.name)) slow.set(entry.interaction, Math.max(slow.get(entry.interaction) ?? 0, entry.duration));
+  const slowKeys = [...slow.values()].sort((a, b) => a - b);
+  const allowed = Math.floor(commits.keys * 0.05);
+  console.log(
+    `Event Timing (Chromium, input to next presented frame), label: ${slowKeys.length} of ${commits.keys} key presses at 16 ms or more` +
+      (slowKeys.length ? ` (${slowKeys.map((d) => d.toFixed(0)).join(", ")} ms)` : "") +
+      `, so p95 ${slowKeys.length <= allowed ? "under" : "at or over"} 16 ms; pointer moves are not covered by Event Timing`,
+  );
+  if (process.env.PANORAMA_EVENTS) for (const entry of commits.events) console.log(`  ${entry.name} ${entry.interaction} duration ${entry.duration} wait ${entry.wait.toFixed(1)} handling ${entry.handling.toFixed(1)}`);
   const p95 = Math.max(percentile(commits.drag.map((c) => c.work), 95), percentile(commits.rename.map((c) => c.work), 95));
   console.log(`commit p95 ${ms(p95)} against the 16 ms goal: ${p95 < 16 ? "met" : "NOT met"}`);
   const busy = percentile(busyFrames, 50);

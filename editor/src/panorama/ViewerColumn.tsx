@@ -298,6 +298,9 @@ export function PanoramaColumn({ scene }: { scene: Scene }) {
 // (a label typed, a hotspot dragged) does not draw it again.
 const ValidationPanel = memo(ValidationList, (before, after) => before.messages.length === after.messages.length && before.messages.every((message, i) => message === after.messages[i]));
 
+const VALIDATION_RUN = 40;
+const chunksOf = <T,>(items: readonly T[], size: number): T[][] => Array.from({ length: Math.ceil(items.length / size) }, (_, i) => items.slice(i * size, (i + 1) * size));
+
 function ValidationList({ project, messages }: { project: TourProject; messages: string[] }) {
   const { store } = useServices();
   return (
@@ -306,29 +309,33 @@ function ValidationList({ project, messages }: { project: TourProject; messages:
         <CircleAlert size={16} aria-hidden="true" />
         {plural(messages.length, "issue")} to fix before preview or export
       </h3>
-      <ul>
-        {messages.map((message, index) => {
-          const target = validationTarget(project, message);
-          return (
-            <li key={index}>
-              {target ? (
-                <button
-                  type="button"
-                  className="validation-link"
-                  onClick={() => {
-                    store.selectScene(target.sceneId);
-                    if (target.hotspotId) store.selectHotspot(target.hotspotId);
-                  }}
-                >
-                  {message}
-                </button>
-              ) : (
-                message
-              )}
-            </li>
-          );
-        })}
-      </ul>
+      {/* In runs of a few dozen, each drawn only while scrolled into sight (see the style sheet). */}
+      {chunksOf(messages, VALIDATION_RUN).map((run, runIndex) => (
+        <ul key={runIndex} className="validation-run">
+          {run.map((message, offset) => {
+            const index = runIndex * VALIDATION_RUN + offset;
+            const target = validationTarget(project, message);
+            return (
+              <li key={index}>
+                {target ? (
+                  <button
+                    type="button"
+                    className="validation-link"
+                    onClick={() => {
+                      store.selectScene(target.sceneId);
+                      if (target.hotspotId) store.selectHotspot(target.hotspotId);
+                    }}
+                  >
+                    {message}
+                  </button>
+                ) : (
+                  message
+                )}
+              </li>
+            );
+          })}
+        </ul>
+      ))}
     </div>
   );
 }

@@ -164,7 +164,8 @@ function HotspotMarkerFace({ hotspot, assets, selected, anchorRef, onPointerDown
         selected && "selected",
         picked,
       )}
-      style={opacity}
+      // The pulse is drawn around the disc, so it needs the disc's size (the ripple grows 16 px past it).
+      style={hotspot.pulse ? ({ ...opacity, "--marker-size": `${size}px`, "--ripple-scale": ((size + 32) / size).toFixed(3) } as unknown as CSSProperties) : opacity}
       aria-label={named(`${short}: ${hotspot.label}`)}
     >
       <span className="viewer-hotspot-disc" style={{ width: size, height: size, background: color, color: contrastInk(color) }}>

@@ -35,7 +35,7 @@ import {
 } from "../../../../model";
 import type { FocusRequest, ViewPose } from "../../shell/store";
 import { HotspotMarker, type MarkerHandlers } from "./HotspotMarker";
-import { distanceScale, floorBasis, planeCorners, planeUnitsPerPixel, quadTransform, wallBasis, type PlaneBasis, type ScreenPoint } from "./anchorMaths";
+import { distanceScale, floorBasis, outsideView, planeCorners, planeUnitsPerPixel, quadTransform, wallBasis, type PlaneBasis, type ScreenPoint } from "./anchorMaths";
 import { highlightBand, highlightFill } from "./highlightGeometry";
 import { easeOpacity, HIGHLIGHT_START, highlightColour, highlightTargets, pulseAt, settled } from "./highlightLook";
 import { drawPlaceholderPanorama } from "./placeholder";
@@ -81,8 +81,11 @@ interface Anchor {
 
 interface AnchorEntry extends Omit<Anchor, "key"> {
   element: HTMLElement | null;
+  /** The element's own size, measured when it changes. */
   size?: { width: number; height: number };
   shown?: string;
+  /** The unit vector of `direction`, worked out once per direction. */
+  unit?: { of: Direction; vector: readonly [number, number, number] };
 }
 
 // What the frame loop and the pointer handlers share without re-rendering.
@@ -95,14 +98,22 @@ interface Rig {
   invalidate: (() => void) | null;
   /** Places the drawn elements for the camera as it is, without drawing a new frame. */
   place: (() => void) | null;
+  /** Turns the view to a direction, as a focus request does. */
+  turnTo: ((to: Direction) => void) | null;
 }
 
 const CLICK_SLOP = 4;
+// An element wholly out of the view (or behind the camera) waits far off the screen, written once,
+// instead of following the camera every frame; it stays in the page, focusable and named, and
+// focusing it turns the view to it.
+const PARKED = "translate(-100000px, -100000px)";
+// Room around an element for its focus ring, selection outline and glow.
+const OUTLINE_ROOM = 24;
 const LOOK = 0.1;
 
 export default function PanoramaViewer(props: PanoramaViewerProps) {
   const { scene, panorama, selectedHotspotId, onPlace, onPick } = props;
-  const rig = useRef<Rig>({ camera: null, controls: null, element: null, anchors: new Map(), sizes: null, invalidate: null, place: null });
+  const rig = useRef<Rig>({ camera: null, controls: null, element: null, anchors: new Map(), sizes: null, invalidate: null, place: null, turnTo: null });
   const [hoveredId, setHoveredId] = useState<string | null>(null);
   const [drag, setDrag] = useState<Drag | null>(null);
   const dragRef = useRef<Drag | null>(null);
@@ -320,10 +331,13 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
         }
         const anchor = latestAnchors.current.get(key);
         if (!anchor) return;
-        entries.set(key, { direction: anchor.direction, placement: anchor.placement, lift: anchor.lift, element });
+        entries.set(key, { direction: anchor.direction, placement: anchor.placement, lift: anchor.lift, element, shown: PARKED });
         element.dataset.anchor = key;
-        element.style.visibility = "hidden";
-        if (anchor.placement.kind === "plane") observeSize(rig.current, element);
+        // Off the screen until placed (never hidden: an animation started on a hidden element
+        // would stay off the compositor).
+        element.style.transform = PARKED;
+        element.toggleAttribute("data-parked", true);
+        observeSize(rig.current, element);
         rig.current.place?.();
       };
       refCallbacks.current.set(key, callback);
@@ -349,12 +363,18 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
         entry.shown = undefined;
         changed = true;
       }
-      if (entry.placement.kind !== "plane" && anchor.placement.kind === "plane" && entry.element) observeSize(rig.current, entry.element);
       entry.placement = anchor.placement;
     }
     if (changed) rig.current.place?.();
   }, [anchorByKey]);
   useEffect(() => () => rig.current.sizes?.disconnect(), []);
+
+  // A hotspot out of the view that takes the keyboard focus is turned to, so the focus is seen.
+  const onOverlayFocus = (event: React.FocusEvent) => {
+    const key = (event.target as HTMLElement).dataset?.anchor;
+    const entry = key ? rig.current.anchors.get(key) : undefined;
+    if (entry?.shown === PARKED) rig.current.turnTo?.(entry.direction);
+  };
 
   const canvasClass = [onPlace ? "placing-hotspot" : "", onPick ? "picking-hotspot" : "", drag?.kind === "point" ? "dragging-hotspot" : ""].filter(Boolean).join(" ");
   const hovered = hoveredId ? scene.hotspots.find((hotspot) => hotspot.id === hoveredId) : undefined;
@@ -396,7 +416,7 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
           ))}
         </Canvas>
       </div>
-      <div className="panorama-overlay">
+      <div className="panorama-overlay" onFocus={onOverlayFocus}>
         {scene.hotspots.map((hotspot) => {
           const selected = hotspot.id === selectedHotspotId;
           const mode = hotspot.labelMode ?? "hover";
@@ -482,7 +502,8 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
 const round1 = (value: number) => Math.round(value * 10) / 10;
 const finite = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
 
-// Flat elements need their own size to be laid on their plane; it is measured when it changes.
+// Flat elements need their own size to be laid on their plane, and every element's size tells when
+// it is out of the view; it is measured when it changes.
 function observeSize(rig: Rig, element: HTMLElement) {
   if (typeof ResizeObserver === "undefined") return;
   rig.sizes ??= new ResizeObserver((records) => {
@@ -571,18 +592,23 @@ const ViewRig = memo(function ViewRig({
   }, [sceneId, view?.yaw, view?.pitch, view?.fov, perspective]);
 
 
-  useEffect(() => {
+  const turnTo = (to: Direction) => {
     const controls = rig.current.controls;
-    if (!focusRequest || !controls) return;
+    if (!controls) return;
     const look = controls.target.clone().sub(perspective.position);
-    turn.current = { from: vectorToDirection(look.x, look.y, look.z), to: { yaw: focusRequest.yaw, pitch: focusRequest.pitch }, start: performance.now() };
+    turn.current = { from: vectorToDirection(look.x, look.y, look.z), to: { yaw: to.yaw, pitch: to.pitch }, start: performance.now() };
     invalidate();
+  };
+  rig.current.turnTo = turnTo;
+  useEffect(() => {
+    if (focusRequest) turnTo(focusRequest);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [focusRequest?.id]);
 
   const world = useMemo(() => new Vector3(), []);
   const inView = useMemo(() => new Vector3(), []);
   const corner = useMemo(() => new Vector3(), []);
+  const middle = useMemo(() => new Vector3(), []);
   // Every drawn element follows its anchor for the camera as it is now; only what changed is written.
   const placeAnchors = () => {
     perspective.updateMatrixWorld();
@@ -597,35 +623,46 @@ const ViewRig = memo(function ViewRig({
     for (const entry of rig.current.anchors.values()) {
       const { direction, element, placement } = entry;
       if (!element) continue;
-      const [x, y, z] = directionToVector(direction.yaw, direction.pitch);
+      if (entry.unit?.of !== direction) entry.unit = { of: direction, vector: directionToVector(direction.yaw, direction.pitch) };
+      const [x, y, z] = entry.unit.vector;
       world.set(x * MARKER_RADIUS, y * MARKER_RADIUS + (entry.lift ?? 0), z * MARKER_RADIUS);
+      const { width, height } = entry.size ?? { width: 0, height: 0 };
+      // How far the element reaches around its anchor on the screen (unknown until measured).
+      const reach = (scale: number) => (width > 0 && height > 0 ? Math.max(width, height) * scale + OUTLINE_ROOM : Number.NaN);
       let shown: string | null = null;
       if (placement.kind === "plane") {
-        const { width, height } = entry.size ?? { width: 0, height: 0 };
-        if (width > 0 && height > 0) {
+        // Far out of the view by its centre, a plane needs no corners worked out.
+        const centre = toScreen(middle.copy(world));
+        const far = centre && outsideView([centre], reach(distanceScale(perspective.fov, world.distanceTo(perspective.position))), size.width, size.height);
+        if (far) shown = PARKED;
+        else if (width > 0 && height > 0) {
           const quad = planeCorners([world.x, world.y, world.z], placement.basis, width * unit, height * unit).map((point) =>
             toScreen(corner.set(point[0], point[1], point[2])),
           );
-          const matrix = quad.every(Boolean) ? quadTransform(width, height, quad as [ScreenPoint, ScreenPoint, ScreenPoint, ScreenPoint]) : null;
-          if (matrix) shown = `matrix3d(${matrix.join(",")})`;
+          const corners = quad.every(Boolean) ? (quad as [ScreenPoint, ScreenPoint, ScreenPoint, ScreenPoint]) : null;
+          const matrix = corners && quadTransform(width, height, corners);
+          if (matrix) shown = outsideView(corners, OUTLINE_ROOM, size.width, size.height) ? PARKED : `matrix3d(${matrix.join(",")})`;
         }
       } else {
         const distance = world.distanceTo(perspective.position);
         const at = toScreen(world);
         if (at) {
+          const scale = placement.kind === "sprite" ? distanceScale(perspective.fov, distance) : 1;
           const place = `translate(${at[0].toFixed(1)}px, ${at[1].toFixed(1)}px)`;
-          if (placement.kind === "sprite") shown = `${place} translate(-50%, -50%) scale(${distanceScale(perspective.fov, distance).toFixed(4)})`;
+          if (outsideView([at], reach(scale), size.width, size.height)) shown = PARKED;
+          else if (placement.kind === "sprite") shown = `${place} translate(-50%, -50%) scale(${scale.toFixed(4)})`;
           else shown = `${place} translate(-50%, ${placement.align === "bottom" ? "calc(-100% + 5px)" : "-50%"})`;
         }
       }
-      // Only what changed is written, so a still view costs no style work.
-      const next = shown ?? "hidden";
+      // Only what changed is written, so a still view costs no style work. An element behind the
+      // camera waits off the screen like one beside the view; its visibility is never switched
+      // (that would repaint all of it each time it crossed).
+      const next = shown ?? PARKED;
       if (next === entry.shown) continue;
+      // A parked element's animations stop (the style sheet), so they cost nothing while unseen.
+      if ((next === PARKED) !== (entry.shown === PARKED)) element.toggleAttribute("data-parked", next === PARKED);
       entry.shown = next;
-      if (shown) {
-        element.style.visibility = "";
-        element.style.transform = shown;
-      } else element.style.visibility = "hidden";
+      element.style.transform = next;
     }
   };
   useFrame(() => {

@@ -1,7 +1,7 @@
 import { PerspectiveCamera, Vector3 } from "three";
 import { describe, expect, it } from "vitest";
 import { directionToVector } from "../../../../model";
-import { applyQuadTransform, distanceScale, floorBasis, planeCorners, planeUnitsPerPixel, quadTransform, wallBasis, type ScreenPoint, type Vec3 } from "./anchorMaths";
+import { applyQuadTransform, distanceScale, floorBasis, outsideView, planeCorners, planeUnitsPerPixel, quadTransform, wallBasis, type ScreenPoint, type Vec3 } from "./anchorMaths";
 
 const W = 1200;
 const H = 800;
@@ -97,4 +97,25 @@ describe("elements laid into the scene", () => {
     // Straight overhead the plane still has a sideways direction.
     expect(wallBasis(0, 90).right.every(Number.isFinite)).toBe(true);
   });
+});
+
+describe("elements out of the view", () => {
+  // A view of 1200 x 800; an element reaching 50 px around its points.
+  it.each<[string, ScreenPoint[], boolean]>([
+    ["in the middle", [[600, 400]], false],
+    ["past the left edge by less than its reach", [[-40, 400]], false],
+    ["past the left edge by more than its reach", [[-60, 400]], true],
+    ["past the right edge", [[1260, 400]], true],
+    ["above", [[600, -51]], true],
+    ["below", [[600, 851]], true],
+    ["past a corner on both sides", [[-60, -60]], true],
+    // A quadrilateral spanning the view with every corner outside it still shows.
+    ["a quad around the view", [[-500, -500], [1700, -500], [1700, 1300], [-500, 1300]], false],
+    ["a quad wholly to the right", [[1300, 0], [1500, 0], [1500, 200], [1300, 200]], true],
+    ["a quad across the left edge", [[-300, 100], [20, 100], [20, 300], [-300, 300]], false],
+    ["no points", [], false],
+  ])("%s", (_, points, outside) => {
+    expect(outsideView(points, 50, W, H)).toBe(outside);
+  });
+  it("never counts an unknown reach as outside", () => expect(outsideView([[-5000, 0]], Number.NaN, W, H)).toBe(false));
 });

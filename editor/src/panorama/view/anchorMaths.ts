@@ -112,3 +112,19 @@ export function applyQuadTransform(matrix: readonly number[], x: number, y: numb
   const w = matrix[3] * x + matrix[7] * y + matrix[15];
   return [(matrix[0] * x + matrix[4] * y + matrix[12]) / w, (matrix[1] * x + matrix[5] * y + matrix[13]) / w];
 }
+
+/**
+ * Whether an element drawn around these screen points, reaching `reach` pixels beyond them, lies
+ * wholly outside a view of width × height pixels (all of it past one edge). Such an element need
+ * not follow the camera until it comes near again.
+ */
+export function outsideView(points: readonly ScreenPoint[], reach: number, width: number, height: number): boolean {
+  if (points.length === 0 || !(reach >= 0)) return false;
+  const all = (test: (point: ScreenPoint) => boolean) => points.every(test);
+  return (
+    all(([x]) => x < -reach) ||
+    all(([x]) => x > width + reach) ||
+    all(([, y]) => y < -reach) ||
+    all(([, y]) => y > height + reach)
+  );
+}
