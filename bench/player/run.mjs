@@ -42,7 +42,7 @@ function makePanoramas(folder) {
   run("convert", [full, "-resize", "1024x512", "-quality", "60", join(folder, "preview.jpg")]);
 }
 
-function buildOurPage(folder) {
+function buildOurPage(folder, tool = join(root, "build/tools/package-tour.mjs"), name = "ours") {
   const project = {
     schemaVersion: 1, id: "project-bench", name: "Benchmark", createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
     areas: [{ id: "area-general", name: "General" }],
@@ -56,14 +56,14 @@ function buildOurPage(folder) {
     theme: { primaryColor: "#18181b", secondaryColor: "#334155", accentColor: "#f59e0b", hotspotStyle: "circle" },
     settings: { startSceneId: "scene-bench" },
   };
-  const source = join(work, "project");
+  const source = join(work, `project-${name}`);
   mkdirSync(join(source, "assets"), { recursive: true });
   for (const name of ["full.jpg", "light.jpg", "preview.jpg"]) writeFileSync(join(source, "assets", name), readFileSync(join(folder, name)));
   writeFileSync(join(source, "project.json"), JSON.stringify(project));
   const variants = join(work, "variants.json");
   writeFileSync(variants, JSON.stringify({ "asset-panorama-full": { light: "asset-panorama-full-light", preview: "asset-panorama-full-preview" } }));
-  const out = join(work, "ours");
-  execFileSync("node", [join(root, "build/tools/package-tour.mjs"), join(source, "project.json"), out, "--panorama-variants", variants], {
+  const out = join(work, name);
+  execFileSync("node", [tool, join(source, "project.json"), out, "--panorama-variants", variants], {
     stdio: ["ignore", "ignore", "inherit"],
   });
   return out;
@@ -300,8 +300,10 @@ try {
   mkdirSync(pictures);
   makePanoramas(pictures);
   const ours = buildOurPage(pictures);
+  // BENCH_BASE_TOOL=<another build's package-tour.mjs>: that build's page is measured too, interleaved.
+  const basePage = process.env.BENCH_BASE_TOOL ? buildOurPage(pictures, resolve(process.env.BENCH_BASE_TOOL), "base") : null;
   const theirs = buildPannellumPage(pictures);
-  const server = await serve({ ours, pannellum: theirs });
+  const server = await serve(basePage ? { ours, base: basePage, pannellum: theirs } : { ours, pannellum: theirs });
   const base = `http://127.0.0.1:${server.address().port}`;
   const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
@@ -312,9 +314,10 @@ try {
   await warm.evaluate(() => document.createElement("canvas").getContext("webgl2")?.finish());
   await warm.close();
   const blank = () => ({ first: [], sharp: [], p50: [], p95: [], renderer: [], gpu: [], memory: [] });
-  const figures = { ours: blank(), pannellum: blank() };
+  const figures = { ours: blank(), pannellum: blank(), base: blank() };
+  const sites = basePage ? ["ours", "base", "pannellum"] : ["ours", "pannellum"];
   for (let i = 0; i < RUNS; i += 1) {
-    for (const site of ["ours", "pannellum"]) {
+    for (const site of sites) {
       const { first, sharp, frames, memory } = await measure(browser, `${base}/${site}/index.html`);
       const f = figures[site];
       f.first.push(first);
@@ -350,6 +353,17 @@ try {
   both("  renderer process", "renderer", "MiB");
   both("  GPU process", "gpu", "MiB");
   line("page weight (index.html)", ourWeight / 1024, theirWeight / 1024, "KiB");
+  if (basePage) {
+    console.log("this build against the base build's page (ratio: this build over the base one)");
+    const against = (label, key, unit, digits = 0) =>
+      console.log(
+        `${label.padEnd(30)} orbisk ${median(figures.ours[key]).toFixed(digits).padStart(8)} ${unit.padEnd(3)}   base ${median(figures.base[key]).toFixed(digits).padStart(8)} ${unit.padEnd(3)}   ratio ${(median(figures.ours[key]) / median(figures.base[key])).toFixed(2)}`,
+      );
+    against("first frame", "first", "ms");
+    against("first sharp frame", "sharp", "ms");
+    against("pan frame p95", "p95", "ms", 1);
+    against("memory, renderer + GPU (PSS)", "memory", "MiB");
+  }
   console.log(
     "goal: first frame ratio at most 0.50, first sharp frame at most 1.00, pan frame p50 at most 1.00 and p95 at most 1.20, memory at most 1.20",
   );
