@@ -85,6 +85,13 @@ export function createTextureStrips(THREE: Three, renderer: ThreeModule.WebGLRen
     if (whole) {
       // The GPU has its copy: the decoded one goes now (the texture keeps its size, for the cache).
       if (typeof ImageBitmap !== "undefined" && upload.picture instanceof ImageBitmap) upload.picture.close();
+      // From here on it is marked as a whole upload marks it (texels read back sRGB-encoded, which other
+      // passes over the panorama go by), without a new version: nothing is uploaded again.
+      const flags = upload.texture as ThreeModule.Texture & { isVideoTexture?: boolean; update?: () => void };
+      flags.isVideoTexture = true;
+      flags.update = () => undefined;
+      upload.texture.colorSpace = THREE.SRGBColorSpace;
+      upload.texture.source.dataReady = true;
     } else restore(upload);
     upload.settle(whole);
   }
