@@ -203,7 +203,7 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   const uploadsInStrips = () => viewer !== null && sharpShown && !pictureLost && viewer.canUploadInStrips();
   const loadCachedTexture = (address: string) =>
     pictures.loadTexture(address).then((texture) => {
-      if (viewer && uploadsInStrips()) void viewer.uploadInStrips(texture, false);
+      if (viewer && uploadsInStrips()) void viewer.uploadInStrips(texture, false)?.catch(() => undefined);
       return texture;
     });
   const cache = new PanoramaTextureCache<ThreeModule.Texture>(
@@ -215,14 +215,15 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   );
 
   /**
-   * Shows a picture; a sharp one still going up in strips shows once it is whole (the picture on screen
-   * stays meanwhile), and only while its load is still the newest.
+   * Shows a picture; a sharp one not yet on the GPU while another one shows goes up in strips first (the
+   * picture on screen stays meanwhile) and shows once it is whole, while its load is still the newest.
    */
   function showPanorama(texture: ThreeModule.Texture, assetId: string, sharp: boolean): Promise<void> {
     if (!viewer) return Promise.resolve();
-    if (sharp && viewer.isUploadingInStrips(texture)) {
+    const going = sharp && (viewer.isUploadingInStrips(texture) || uploadsInStrips()) ? viewer.uploadInStrips(texture, true) : null;
+    if (going) {
       const loadId = state.panoramaLoadId;
-      return viewer.uploadInStrips(texture, true).then((whole) => {
+      return going.then((whole) => {
         // Called off: the texture was let go, or the context went (and its restore loads the scene again).
         if (!whole || loadId !== state.panoramaLoadId || state.activePanoramaAssetId !== assetId) return;
         showNow(texture, assetId, sharp);

@@ -23,9 +23,10 @@ export interface TextureStrips {
   /**
    * Puts a still picture's texture on the GPU in strips; resolves true once it is whole, false when it
    * was called off (the texture released, the context lost), the texture then as it was before. `urgent`
-   * is for a picture someone waits to show: it goes before pictures uploaded ahead of need.
+   * is for a picture someone waits to show: it goes before pictures uploaded ahead of need. Null when
+   * strips do not apply: no fences, a lost context, or no decoded picture (one already on the GPU).
    */
-  upload(texture: ThreeModule.Texture, urgent: boolean): Promise<boolean>;
+  upload(texture: ThreeModule.Texture, urgent: boolean): Promise<boolean> | null;
   isUploading(texture: ThreeModule.Texture): boolean;
   /** Calls off a texture's strips (it keeps its decoded picture, ready for any later upload). */
   cancel(texture: ThreeModule.Texture): void;
@@ -96,14 +97,14 @@ export function createTextureStrips(THREE: Three, renderer: ThreeModule.WebGLRen
     upload.settle(whole);
   }
 
-  function upload(texture: ThreeModule.Texture, urgent: boolean): Promise<boolean> {
+  function upload(texture: ThreeModule.Texture, urgent: boolean): Promise<boolean> | null {
     const running = uploads.get(texture);
     if (running) {
       if (urgent) schedule.hurry(texture);
       return running.done;
     }
     const picture = texture.image as unknown;
-    if (!fences || gl.isContextLost() || !isStripSource(picture)) return Promise.resolve(false);
+    if (!fences || gl.isContextLost() || !isStripSource(picture)) return null;
     let settle: (whole: boolean) => void = () => undefined;
     const done = new Promise<boolean>((resolve) => {
       settle = resolve;

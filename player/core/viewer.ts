@@ -62,9 +62,10 @@ export interface Viewer {
    * Puts a still picture on the GPU a strip per frame rather than in one long task, and lets go of its
    * decoded copy once it is whole. Resolves true then, or false when it was called off (the texture
    * released, the context lost); the texture is then as before, ready for a whole upload. `urgent` is for
-   * a picture someone waits to show, which goes before pictures uploaded ahead of need.
+   * a picture someone waits to show, which goes before pictures uploaded ahead of need. Null when strips
+   * do not apply (no fences, a lost context, a picture already on the GPU or a video).
    */
-  uploadInStrips(texture: ThreeModule.Texture, urgent: boolean): Promise<boolean>;
+  uploadInStrips(texture: ThreeModule.Texture, urgent: boolean): Promise<boolean> | null;
   isUploadingInStrips(texture: ThreeModule.Texture): boolean;
   /** Runs once a frame: the next strip, when the GPU has finished with the last one. */
   stepUploads(): void;
