@@ -83,15 +83,17 @@ function watchUploads(lightWidth) {
   const calls = [];
   window.__fullUploads = calls;
   const proto = WebGL2RenderingContext.prototype;
-  for (const name of ["texImage2D", "texSubImage2D"]) {
+  for (const name of ["texImage2D", "texSubImage2D", "texStorage2D"]) {
     const original = proto[name];
     proto[name] = function (...args) {
       const source = args[args.length - 1];
-      const w = args.length >= 9 ? args[name === "texSubImage2D" ? 4 : 3] : source?.width;
-      const h = args.length >= 9 ? args[name === "texSubImage2D" ? 5 : 4] : source?.height;
+      const storage = name === "texStorage2D";
+      const w = storage ? args[3] : args.length >= 9 ? args[name === "texSubImage2D" ? 4 : 3] : source?.width;
+      const h = storage ? args[4] : args.length >= 9 ? args[name === "texSubImage2D" ? 5 : 4] : source?.height;
       const start = performance.now();
       const result = original.apply(this, args);
-      if (w > lightWidth) calls.push({ start, end: performance.now(), rows: h, of: source?.height ?? h });
+      // The storage of a strip upload is timed too, but carries no rows.
+      if (w > lightWidth) calls.push({ start, end: performance.now(), rows: storage ? 0 : h, of: storage ? h : source?.height ?? h, storage });
       return result;
     };
   }
@@ -130,12 +132,12 @@ function dragThroughSwap({ fov }) {
           frames: times.slice(1).map((t, i) => t - times[i]),
           swapMs: calls.length ? calls[calls.length - 1].end - zoomedAt : NaN,
           longestCall: Math.max(0, ...calls.map((call) => call.end - call.start)),
-          calls: calls.length,
+          calls: calls.filter((call) => !call.storage).length,
           whole: rows >= height,
           // BENCH_DEBUG: the long frames and the upload calls, in ms from the zoom.
           trace: {
             long: times.slice(1).map((t, i) => [Math.round(times[i] - zoomedAt), Math.round(t - times[i])]).filter(([, d]) => d > 40),
-            calls: calls.map((call) => [Math.round(call.start - zoomedAt), Math.round(call.end - call.start)]),
+            calls: calls.map((call) => [Math.round(call.start - zoomedAt), Math.round(call.end - call.start), call.storage ? "storage" : call.rows]),
           },
           width: height * 2,
         });
