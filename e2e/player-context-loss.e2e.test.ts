@@ -89,4 +89,45 @@ describe("player page: a lost WebGL context", () => {
       await page.close();
     }
   });
+
+  it("shows both scenes after the context is lost while a picture is going up in strips", async () => {
+    // The neighbouring scene's picture is preloaded in strips once the first scene shows; the context
+    // goes right after its first strip.
+    const { page, errors } = await openPlayer(browser, `${server.url}index.html`, () => {
+      const proto = WebGL2RenderingContext.prototype as any;
+      const texSubImage2D = proto.texSubImage2D;
+      proto.texSubImage2D = function (this: WebGL2RenderingContext, ...args: any[]) {
+        const result = texSubImage2D.apply(this, args);
+        const source = args[args.length - 1];
+        const w = window as any;
+        if (!w.__lostMidStrips && args.length >= 9 && source && args[5] < source.height) {
+          w.__lostMidStrips = true;
+          const loser = this.getExtension("WEBGL_lose_context")!;
+          setTimeout(() => {
+            this.canvas.addEventListener("webglcontextlost", () => setTimeout(() => loser.restoreContext(), 50), { once: true });
+            loser.loseContext();
+          }, 0);
+        }
+        return result;
+      };
+    });
+    try {
+      await waitForPanorama(page);
+      await expect.poll(() => page.evaluate(() => (window as any).__lostMidStrips === true), { timeout: 60_000, interval: 100 }).toBe(true);
+      await expect
+        .poll(() => page.evaluate(() => (document.getElementById("viewer") as HTMLCanvasElement).getContext("webgl2")!.isContextLost()), {
+          timeout: 30_000,
+          interval: 100,
+        })
+        .toBe(false);
+      const yaw = bandCentreYaw(6);
+      await waitForColour(page, yaw, colourAt(PALETTE_A, yaw, 0));
+      await page.evaluate(() => (window as any).__tourPlayer.openScene("scene-plant-floor"));
+      const other = bandCentreYaw(2);
+      await waitForColour(page, other, colourAt(PALETTE_B, other, 0));
+      expect(errors).toEqual([]);
+    } finally {
+      await page.close();
+    }
+  });
 });

@@ -50,13 +50,13 @@ export function benchProject(fields) {
  * Packages `project` with the named pictures (file name in assets/ to its path) into work/<name> and
  * returns that folder; `args` go to the packaging tool after the output folder.
  */
-export function packagePage(work, project, pictures, name, args = []) {
-  const source = join(work, "project");
+export function packagePage(work, project, pictures, name, args = [], tool = join(root, "build/tools/package-tour.mjs")) {
+  const source = join(work, `project-${name}`);
   mkdirSync(join(source, "assets"), { recursive: true });
   for (const [file, path] of Object.entries(pictures)) execFileSync("cp", [path, join(source, "assets", file)]);
   writeFileSync(join(source, "project.json"), JSON.stringify(project));
   const out = join(work, name);
-  execFileSync("node", [join(root, "build/tools/package-tour.mjs"), join(source, "project.json"), out, ...args], { stdio: ["ignore", "ignore", "inherit"] });
+  execFileSync("node", [tool, join(source, "project.json"), out, ...args], { stdio: ["ignore", "ignore", "inherit"] });
   return out;
 }
 
@@ -99,6 +99,17 @@ export function serve(locate, headers = {}) {
     createReadStream(file).pipe(res);
   });
   return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
+}
+
+/** Each of `folders` under its own name: /<name>/... */
+export function serveSites(folders) {
+  return serve(
+    (path) => {
+      const [, site, ...rest] = path.split("/");
+      return Object.hasOwn(folders, site) ? [folders[site], rest.join("/")] : null;
+    },
+    { "Cache-Control": "no-store" },
+  );
 }
 
 /** Serves one folder at the server's root. */

@@ -7,8 +7,8 @@ import { execFileSync } from "node:child_process";
 import { setTimeout as sleep } from "node:timers/promises";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { benchProject, launchBrowser, median, packagePage, percentile, root, serve } from "./page.mjs";
+import { join, resolve } from "node:path";
+import { benchProject, launchBrowser, median, packagePage, percentile, root, serveSites } from "./page.mjs";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 9);
 const PAN_MS = 2500;
@@ -40,7 +40,7 @@ function makePanoramas(folder) {
   run("convert", [full, "-resize", "1024x512", "-quality", "60", join(folder, "preview.jpg")]);
 }
 
-function buildOurPage(folder) {
+function buildOurPage(folder, tool = undefined, name = "ours") {
   const project = benchProject({
     id: "project-bench",
     name: "Benchmark",
@@ -54,8 +54,8 @@ function buildOurPage(folder) {
   });
   const variants = join(work, "variants.json");
   writeFileSync(variants, JSON.stringify({ "asset-panorama-full": { light: "asset-panorama-full-light", preview: "asset-panorama-full-preview" } }));
-  const pictures = Object.fromEntries(["full.jpg", "light.jpg", "preview.jpg"].map((name) => [name, join(folder, name)]));
-  return packagePage(work, project, pictures, "ours", ["--panorama-variants", variants]);
+  const pictures = Object.fromEntries(["full.jpg", "light.jpg", "preview.jpg"].map((file) => [file, join(folder, file)]));
+  return packagePage(work, project, pictures, name, ["--panorama-variants", variants], tool);
 }
 
 function buildPannellumPage(folder) {
@@ -78,17 +78,6 @@ html,body,#panorama{width:100%;height:100%;margin:0}</style></head>
 </body></html>
 `);
   return out;
-}
-
-/** Each of `folders` under its own name: /<name>/... */
-function serveSites(folders) {
-  return serve(
-    (path) => {
-      const [, site, ...rest] = path.split("/");
-      return Object.hasOwn(folders, site) ? [folders[site], rest.join("/")] : null;
-    },
-    { "Cache-Control": "no-store" },
-  );
 }
 
 // Runs in the page before anything else. Reads each WebGL canvas right after a frame callback drew on it
@@ -271,8 +260,10 @@ try {
   mkdirSync(pictures);
   makePanoramas(pictures);
   const ours = buildOurPage(pictures);
+  // BENCH_BASE_TOOL=<another build's package-tour.mjs>: that build's page is measured too, interleaved.
+  const basePage = process.env.BENCH_BASE_TOOL ? buildOurPage(pictures, resolve(process.env.BENCH_BASE_TOOL), "base") : null;
   const theirs = buildPannellumPage(pictures);
-  const server = await serveSites({ ours, pannellum: theirs });
+  const server = await serveSites(basePage ? { ours, base: basePage, pannellum: theirs } : { ours, pannellum: theirs });
   const base = `http://127.0.0.1:${server.address().port}`;
   const browser = await launchBrowser();
   // A first WebGL page brings the GPU process up; neither page should pay for that.
@@ -280,9 +271,10 @@ try {
   await warm.evaluate(() => document.createElement("canvas").getContext("webgl2")?.finish());
   await warm.close();
   const blank = () => ({ first: [], sharp: [], p50: [], p95: [], renderer: [], gpu: [], memory: [] });
-  const figures = { ours: blank(), pannellum: blank() };
+  const figures = { ours: blank(), pannellum: blank(), base: blank() };
+  const sites = basePage ? ["ours", "base", "pannellum"] : ["ours", "pannellum"];
   for (let i = 0; i < RUNS; i += 1) {
-    for (const site of ["ours", "pannellum"]) {
+    for (const site of sites) {
       const { first, sharp, frames, memory } = await measure(browser, `${base}/${site}/index.html`);
       const f = figures[site];
       f.first.push(first);
@@ -318,6 +310,17 @@ try {
   both("  renderer process", "renderer", "MiB");
   both("  GPU process", "gpu", "MiB");
   line("page weight (index.html)", ourWeight / 1024, theirWeight / 1024, "KiB");
+  if (basePage) {
+    console.log("this build against the base build's page (ratio: this build over the base one)");
+    const against = (label, key, unit, digits = 0) =>
+      console.log(
+        `${label.padEnd(30)} orbisk ${median(figures.ours[key]).toFixed(digits).padStart(8)} ${unit.padEnd(3)}   base ${median(figures.base[key]).toFixed(digits).padStart(8)} ${unit.padEnd(3)}   ratio ${(median(figures.ours[key]) / median(figures.base[key])).toFixed(2)}`,
+      );
+    against("first frame", "first", "ms");
+    against("first sharp frame", "sharp", "ms");
+    against("pan frame p95", "p95", "ms", 1);
+    against("memory, renderer + GPU (PSS)", "memory", "MiB");
+  }
   console.log(
     "goal: first frame ratio at most 0.50, first sharp frame at most 1.00, pan frame p50 at most 1.00 and p95 at most 1.20, memory at most 1.20",
   );

@@ -29,7 +29,8 @@ export interface PanoramaLoaderDeps<T> {
   /** A plain, uncached texture load (previews). */
   loadPlainTexture(address: string): Promise<T>;
   releaseTexture(texture: T): void;
-  showTexture(texture: T, assetId: string): void;
+  /** Shows a picture; the promise (if any) settles once it is on screen or was dropped as stale. */
+  showTexture(texture: T, assetId: string): void | Promise<void>;
   stopPanoramaVideo(): void;
   /** Loads and shows a video panorama for the given load number; resolves quietly when superseded. */
   loadVideoPanorama(asset: Asset, address: string, isCurrent: () => boolean): Promise<void>;
@@ -134,7 +135,7 @@ export function createPanoramaLoader<T>(deps: PanoramaLoaderDeps<T>): PanoramaLo
         }
         if (fullTexture !== null) {
           deps.releaseTexture(preview);
-          deps.showTexture(fullTexture, asset.id);
+          await deps.showTexture(fullTexture, asset.id);
           return;
         }
         // The scene is usable on the preview while the sharp picture is still coming.
@@ -161,7 +162,8 @@ export function createPanoramaLoader<T>(deps: PanoramaLoaderDeps<T>): PanoramaLo
       if (!isCurrent()) return;
       throw errorWithText(PANORAMA_IMAGE_FAILED);
     }
-    if (isCurrent()) deps.showTexture(texture, asset.id);
+    // The scene's content is built over its own picture, not over the one it replaces.
+    if (isCurrent()) await deps.showTexture(texture, asset.id);
   }
 
   function isScenePanoramaLoaded(scene: Scene): boolean {

@@ -12,7 +12,7 @@ import { sceneIdFromLocation, viewFromLocation, locationForScene, shareUrlForVie
 import { createEarlyView } from "./earlyView";
 import { lookUpElements } from "./elements";
 import { createEvents } from "./events";
-import { createFrameLoop } from "./frameLoop";
+import { createFrameLoop, type FrameInfo } from "./frameLoop";
 import { keyControls } from "./keyControls";
 import { createModuleLoader, createModuleUrl, type Three } from "./modules";
 import { createOverlays } from "./overlays";
@@ -195,22 +195,54 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   });
   const releaseTexture = (texture: ThreeModule.Texture) => (viewer ? viewer.releaseTexture(texture) : disposeTexture(texture));
 
+  // Once a sharp picture shows, every later one (a neighbour preloaded, the full version replacing the
+  // light one, the next scene's) goes to the GPU a strip per frame as soon as it is decoded, so no
+  // frame of the view on screen is held up by a whole upload; the first picture goes up whole, as
+  // nothing shows yet that it could hold up. After a lost context the first picture again goes whole.
+  let pictureLost = false;
+  const uploadsInStrips = () => viewer !== null && sharpShown && !pictureLost && viewer.canUploadInStrips();
+  const loadCachedTexture = (address: string) =>
+    pictures.loadTexture(address).then((texture) => {
+      if (viewer && uploadsInStrips()) void viewer.uploadInStrips(texture, false)?.catch(() => undefined);
+      return texture;
+    });
   const cache = new PanoramaTextureCache<ThreeModule.Texture>(
-    (address) => pictures.loadTexture(address),
+    loadCachedTexture,
     releaseTexture,
     (assetId) => assetId === state.activePanoramaAssetId || Boolean(viewer?.displayedAssetIds().includes(assetId)),
     undefined,
     { sizeOf: textureBytes },
   );
 
-  function showPanorama(texture: ThreeModule.Texture, assetId: string, sharp: boolean): void {
+  /**
+   * Shows a picture; a sharp one not yet on the GPU while another one shows goes up in strips first (the
+   * picture on screen stays meanwhile) and shows once it is whole, while its load is still the newest.
+   */
+  function showPanorama(texture: ThreeModule.Texture, assetId: string, sharp: boolean): Promise<void> {
+    if (!viewer) return Promise.resolve();
+    const going = sharp && (viewer.isUploadingInStrips(texture) || uploadsInStrips()) ? viewer.uploadInStrips(texture, true) : null;
+    if (going) {
+      const loadId = state.panoramaLoadId;
+      return going.then((whole) => {
+        // Called off: the texture was let go, or the context went (and its restore loads the scene again).
+        if (!whole || loadId !== state.panoramaLoadId || state.activePanoramaAssetId !== assetId) return;
+        showNow(texture, assetId, sharp);
+      });
+    }
+    showNow(texture, assetId, sharp);
+    return Promise.resolve();
+  }
+
+  function showNow(texture: ThreeModule.Texture, assetId: string, sharp: boolean): void {
     if (!viewer) return;
     viewer.showPanoramaTexture(texture, assetId);
     requestRender();
     if (sharp) {
       sharpShown = true;
-      // The big upload starts now, so the next frame only has to draw.
+      // The big upload starts now, so the next frame only has to draw (a picture whole on the GPU
+      // already has nothing left to upload).
       viewer.uploadTexture(texture);
+      pictureLost = false;
       // A picture cached in its light version may be too soft for this window.
       panoramas.refineActivePanorama();
     }
@@ -220,7 +252,9 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
     THREE: () => three.current,
     controls: { container: el.videoControls, play: el.videoPlayToggle, sound: el.videoSoundToggle },
     crossOrigin: pictures.crossOrigin,
-    showTexture: (texture, assetId) => showPanorama(texture, assetId, true),
+    showTexture: (texture, assetId) => {
+      void showPanorama(texture, assetId, true);
+    },
     prepareTexture: pictures.prepareTexture,
     onSound: (audible) => services.chrome.onVideoSound(audible),
     onFrame: requestRender,
@@ -392,6 +426,12 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   let replacedLastFrame = false;
   frame.add("render", (info) => {
     if (!viewer) return;
+    drawFrame(info);
+    // After the draw: a picture going up in strips takes its next one.
+    viewer.stepUploads();
+  });
+  function drawFrame(info: FrameInfo): void {
+    if (!viewer) return;
     if (renderSlot.drawReplacement(info)) {
       replacedLastFrame = true;
       frame.takeRenderRequest();
@@ -408,7 +448,7 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
       // The early view still covers the renderer: the draw waits for the renderer's own picture.
       requestRender();
     }
-  });
+  }
 
   function renderFrame(): void {
     // Nothing happens before the renderer exists.
@@ -503,6 +543,9 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
   }
   // A page shown again, or a context given back, shows its view anew.
   document.addEventListener("visibilitychange", requestRender);
+  el.canvas.addEventListener("webglcontextlost", () => {
+    pictureLost = true;
+  });
   el.canvas.addEventListener("webglcontextrestored", () => {
     // The pictures went with the old context and their decoded copies were let go after upload.
     cache.clear();

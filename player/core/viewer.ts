@@ -2,6 +2,7 @@
 import type * as ThreeModule from "three";
 import { VIEW_LIMITS } from "../../model";
 import type { Three } from "./modules";
+import { createTextureStrips } from "./textureStrips";
 import { clamp, sphericalPosition } from "./utils";
 
 export const SPHERE_RADIUS = 8;
@@ -55,6 +56,19 @@ export interface Viewer {
    * copy: from then on the texture alone holds the picture.
    */
   uploadTexture(texture: ThreeModule.Texture): void;
+  /** Whether still pictures can go to the GPU a strip per frame here (WebGL2 with fences). */
+  canUploadInStrips(): boolean;
+  /**
+   * Puts a still picture on the GPU a strip per frame rather than in one long task, and lets go of its
+   * decoded copy once it is whole. Resolves true then, or false when it was called off (the texture
+   * released, the context lost); the texture is then as before, ready for a whole upload. `urgent` is for
+   * a picture someone waits to show, which goes before pictures uploaded ahead of need. Null when strips
+   * do not apply (no fences, a lost context, a picture already on the GPU or a video).
+   */
+  uploadInStrips(texture: ThreeModule.Texture, urgent: boolean): Promise<boolean> | null;
+  isUploadingInStrips(texture: ThreeModule.Texture): boolean;
+  /** Runs once a frame: the next strip, when the GPU has finished with the last one. */
+  stepUploads(): void;
   render(): void;
 }
 
@@ -120,6 +134,12 @@ export function createViewer(options: ViewerOptions): Viewer {
   renderer.xr.enabled = true;
   // The XR origin is the headset's starting eye position, where the sphere and hotspot meshes are centred.
   renderer.xr.setReferenceSpaceType("local");
+
+  const strips = createTextureStrips(THREE, renderer, (texture) => {
+    preparePanoramaTexture(THREE, texture);
+  });
+  // Strips still waiting belong to the context that went.
+  canvas.addEventListener("webglcontextlost", () => strips.cancelAll());
 
   const tourScene = new THREE.Scene();
   const camera = new THREE.PerspectiveCamera(75, 1, 0.01, 100);
@@ -295,8 +315,9 @@ export function createViewer(options: ViewerOptions): Viewer {
     texture.image = { width: image.width ?? 0, height: image.height ?? 0 };
   }
 
-
   function disposeTexture(texture: ThreeModule.Texture): void {
+    // A picture still going up in strips gets its decoded copy back, closed below.
+    strips.cancel(texture);
     texture.dispose();
     // Decoded pictures held as image bitmaps are freed at once rather than when collected.
     const image = texture.image as { close?: () => void } | null;
@@ -336,6 +357,10 @@ export function createViewer(options: ViewerOptions): Viewer {
     preparePanoramaTexture: (texture) => preparePanoramaTexture(THREE, texture),
     prepareSphereShader,
     uploadTexture,
+    canUploadInStrips: strips.available,
+    uploadInStrips: strips.upload,
+    isUploadingInStrips: strips.isUploading,
+    stepUploads: strips.step,
     render: () => renderer.render(tourScene, camera),
   };
 }
