@@ -133,6 +133,8 @@ describe("desktop window: export and preview", () => {
     const message = await exportTo(out);
     // The versions came from the host's picture work: it reported the one panorama on disk as done.
     expect(await app.page.execute<string[]>("return window.__pictureReports;")).toContain("make_panorama_pictures 1/1");
+    // The stand-in rooms of the other scenes were drawn by the host too.
+    expect(await app.page.execute<string[]>("return window.__pictureReports;")).toContain("make_placeholder_panoramas 1/1");
     expect(message).toMatch(/^Saved package orbisk-studio-showcase\.json with \d+ asset files$/);
     const files = readdirSync(join(out, "assets"));
     expect(files).toContain("asset-lobby-lobby #1.jpg");
