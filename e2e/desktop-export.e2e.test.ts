@@ -82,13 +82,15 @@ function dialogOpen(): boolean {
 
 async function exportTo(folder: string): Promise<string> {
   mkdirSync(folder, { recursive: true });
-  const before = new Set(await toasts());
+  // Told apart by id: an export of the same package repeats the earlier export's text word for word.
+  const entries = () => app.page.execute<Array<[string, string]>>("return [...document.querySelectorAll('.toast')].map((e) => [e.id, e.querySelector('.toast-message')?.textContent ?? '']);");
+  const before = new Set((await entries()).map(([id]) => id));
   await app.page.execute(`localStorage.setItem("lumora-editor-export-folder:" + arguments[0], arguments[1]);`, [projectId, folder]);
   await clickButton("Build export");
   await chooseFolder();
   let message = "";
   for (let waited = 0; !message && waited < 90_000; waited += 100) {
-    message = (await toasts()).filter((t) => !before.has(t)).find((t) => /^Saved package|failed|cancelled/.test(t ?? "")) ?? "";
+    message = (await entries()).filter(([id]) => !before.has(id)).map(([, text]) => text).find((t) => /^Saved package|failed|cancelled/.test(t)) ?? "";
     if (!message) await new Promise((r) => setTimeout(r, 100));
   }
   if (!message) throw new Error(`no export message; the folder dialog is ${dialogOpen() ? "still open" : "closed"}`);
@@ -133,6 +135,8 @@ describe("desktop window: export and preview", () => {
     const message = await exportTo(out);
     // The versions came from the host's picture work: it reported the one panorama on disk as done.
     expect(await app.page.execute<string[]>("return window.__pictureReports;")).toContain("make_panorama_pictures 1/1");
+    // The stand-in rooms of the other scenes were drawn by the host too.
+    expect(await app.page.execute<string[]>("return window.__pictureReports;")).toContain("make_placeholder_panoramas 1/1");
     expect(message).toMatch(/^Saved package orbisk-studio-showcase\.json with \d+ asset files$/);
     const files = readdirSync(join(out, "assets"));
     expect(files).toContain("asset-lobby-lobby #1.jpg");

@@ -2,7 +2,7 @@
 // the written folder plays from disk in Chromium. Also what it refuses: writes outside the package,
 // files from outside the project, and a start scene the page could not show.
 import { execFileSync, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, truncateSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, statSync, symlinkSync, truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -244,6 +244,22 @@ describe("package-tour checks the start scene", () => {
 });
 
 describe("package-tour --open-from-disk", () => {
+  it("gives a panorama whose name ends in a dot a file name without one, and its script", () => {
+    const folder = projectFolder("Dotted", (project) => {
+      project.assets.push(panorama("asset-dotted", "assets/atrium", { name: "Atrium.", mimeType: "application/octet-stream" }));
+      project.scenes[1].panoramaAssetId = "asset-dotted";
+    });
+    writePanorama(join(folder, "assets", "atrium.jpg"), 1024, 512, PALETTE_B, 85);
+    renameSync(join(folder, "assets", "atrium.jpg"), join(folder, "assets", "atrium"));
+    const out = join(work, "dotted-out");
+    const run = spawnSync("node", [tool, join(folder, "project.json"), out, "--open-from-disk"], { encoding: "utf8" });
+    expect(run.stderr).toBe("");
+    expect(run.status).toBe(0);
+    const files = readdirSync(join(out, "assets"));
+    expect(files).toEqual(expect.arrayContaining(["asset-dotted-Atrium", "asset-dotted-Atrium.js"]));
+    expect(files.filter((name) => name.includes(".."))).toEqual([]);
+  });
+
   it("plays from a double-clicked index.html in a browser with no file access: panorama, scene change, picture panel, video", async () => {
     const browser = await launchChromium();
     const video = await recordTwoColourWebm(browser, ["#ff0000", "#0000ff"]);

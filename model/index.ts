@@ -41,5 +41,6 @@ export { validateProject } from "./validate";
 export { toStoredForm, toBrowserForm, withFileAccess, safeRelativePath } from "./forms";
 export { createSampleProject, SAMPLE_PROJECT_ID, SAMPLE_MODEL_DATA_URL } from "./sample";
 export { packageFileName, hasPackageFile, pageAddressForPath, toPageForm } from "./pageForm";
+export { PLACEHOLDER_SHARED, placeholderPalette, type PlaceholderPalette } from "./placeholderPalette";
 export { storedAssetName } from "./storedName";
 export { easeInOut, slerpDirection, unwrapYaws, polygonCentre, shiftPolygon, midpoint, roundedView } from "./angles";

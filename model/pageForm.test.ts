@@ -30,6 +30,10 @@ describe("package file names", () => {
     [{ id: "../../../pwned", name: "x", relativePath: "assets/x.jpg" }, "._._._pwned-x.jpg"],
     [{ id: "/etc/cron.d/job", name: "", relativePath: "" }, "etc_cron.d_job-etc_cron.d_job.bin"],
     [{ id: "a7", name: "line\nbreak\u0000", relativePath: "assets/x.png" }, "a7-line-break-.png"],
+    // No name ends in a dot, so the script written beside it never holds a run of dots.
+    [{ id: "a8", name: "odd.", relativePath: "assets/odd", mimeType: "application/x-unknown" }, "a8-odd"],
+    [{ id: "a9", name: "v2 . .", relativePath: "" }, "a9-v2"],
+    [{ id: "a10", name: "...", relativePath: "" }, "a10-"],
   ])("%o is written as %s", (asset, expected) => {
     expect(packageFileName(asset)).toBe(expected);
   });

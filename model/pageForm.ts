@@ -48,8 +48,9 @@ export function packageFileName(asset: Pick<Asset, "id" | "name" | "relativePath
   const extension = extensionOf(asset.relativePath) ?? (mediaType ? MEDIA_TYPE_EXTENSIONS[mediaType] : undefined) ?? null;
   const own = extensionOf(stem);
   const name = extension !== null && !(own !== null && KNOWN_EXTENSIONS.has(own)) ? `${stem}.${extension}` : stem;
-  // A run of dots would read as a parent folder to the writer, which refuses the whole package.
-  return name.replace(/\.{2,}/g, ".");
+  // A run of dots would read as a parent folder to the writer, which refuses the whole package; a name
+  // never ends in a dot or space either, so "<name>.js" beside it is a plain name too (and Windows keeps it).
+  return name.replace(/\.{2,}/g, ".").replace(/[. ]+$/, "");
 }
 
 /** Whether an asset has bytes to write into a package: data carried in the document or a file on disk. */

@@ -8,11 +8,6 @@
 /** The page global the scripts add their media to: an array of [file name, Base64 of the bytes]. */
 export const DISK_MEDIA_GLOBAL = "orbiskDiskMedia";
 
-/** Whether a file can have its script: a name ending in a dot would give the script a run of dots, which writers refuse. */
-export function canHaveDiskScript(fileName: string): boolean {
-  return !fileName.endsWith(".");
-}
-
 export function diskMediaScriptName(fileName: string): string {
   return `${fileName}.js`;
 }

@@ -1,66 +1,11 @@
 // The generated stand-in room for scenes without a panorama: which scenes need one, the asset that
-// carries it, and the picture itself drawn into plain RGBA pixels (no canvas needed, so the
-// command-line packager makes the same room as the editor's export).
-import type { Asset, Scene, TourProject } from "../model";
+// carries it, and the room drawn into plain RGBA pixels for the command-line packager, which has no
+// canvas (the same walls, ceiling and floor as the editor's canvas, without the lettering).
+import { PLACEHOLDER_SHARED as SHARED, placeholderPalette, type Asset, type Scene, type TourProject } from "../model";
 
 export const PLACEHOLDER_WIDTH = 2048;
 export const PLACEHOLDER_HEIGHT = 1024;
 export const PLACEHOLDER_ASSET_PREFIX = "asset-panorama-generated-";
-
-interface Palette {
-  skyTop: string;
-  horizon: string;
-  floor: string;
-  structure: string;
-  accent: string;
-  ceiling: string;
-  ceilingLine: string;
-  floorFill: string;
-  floorLine: string;
-}
-
-const OPERATIONS: Palette = {
-  skyTop: "#6f8ea3",
-  horizon: "#d8dad4",
-  floor: "#7a8179",
-  structure: "rgba(37, 54, 64, 0.55)",
-  accent: "rgba(245, 158, 11, 0.42)",
-  ceiling: "#3c4c53",
-  ceilingLine: "rgba(255, 255, 255, 0.16)",
-  floorFill: "#2b2f2c",
-  floorLine: "rgba(255, 255, 255, 0.1)",
-};
-
-const RETAIL: Palette = {
-  skyTop: "#8a7ba0",
-  horizon: "#efe7ee",
-  floor: "#7a7085",
-  structure: "rgba(76, 29, 149, 0.32)",
-  accent: "rgba(236, 72, 153, 0.36)",
-  ceiling: "#4a3f57",
-  ceilingLine: "rgba(255, 255, 255, 0.18)",
-  floorFill: "#302a38",
-  floorLine: "rgba(255, 255, 255, 0.12)",
-};
-
-const GENERAL: Palette = {
-  skyTop: "#5f8999",
-  horizon: "#d3ded4",
-  floor: "#77836f",
-  structure: "rgba(23, 32, 38, 0.5)",
-  accent: "rgba(15, 118, 110, 0.42)",
-  ceiling: "#324841",
-  ceilingLine: "rgba(255, 255, 255, 0.16)",
-  floorFill: "#252e28",
-  floorLine: "rgba(255, 255, 255, 0.1)",
-};
-
-export function placeholderPalette(category: unknown): Palette {
-  const key = typeof category === "string" ? category.toLowerCase() : "";
-  if (key === "operations" || key === "quality") return OPERATIONS;
-  if (key === "retail" || key === "sales") return RETAIL;
-  return GENERAL;
-}
 
 type Rgba = [number, number, number, number];
 
@@ -132,7 +77,7 @@ function insideRoundedRect(x0: number, y0: number, x1: number, y1: number, radiu
 
 /**
  * The stand-in room: walls in eight panels with accent boards, a lined ceiling and floor, coloured
- * by the scene's category. The scene's name is not lettered in: the player shows it in its header.
+ * by the scene's category. The scene's name is not lettered in (no fonts here); the player's header shows it.
  */
 export function drawPlaceholderPanorama(category: unknown, width = PLACEHOLDER_WIDTH, height = PLACEHOLDER_HEIGHT): Picture {
   const palette = placeholderPalette(category);
@@ -145,7 +90,7 @@ export function drawPlaceholderPanorama(category: unknown, width = PLACEHOLDER_W
   const panel = width / 8;
   for (let i = 0; i < 8; i += 1) {
     const left = i * panel;
-    picture.fill(left, wallTop, left + panel, wallBottom, plain(i % 2 === 0 ? "rgba(255, 255, 255, 0.05)" : "rgba(0, 0, 0, 0.06)"));
+    picture.fill(left, wallTop, left + panel, wallBottom, plain(i % 2 === 0 ? SHARED.panelLight : SHARED.panelDark));
     picture.fill(left - 3, wallTop, left + 3, wallBottom, plain(palette.structure));
     if (i % 2 === 0) {
       const boardWidth = 0.52 * panel;
@@ -157,9 +102,9 @@ export function drawPlaceholderPanorama(category: unknown, width = PLACEHOLDER_W
   }
 
   picture.fill(0, 0, width, wallTop, plain(palette.ceiling));
-  picture.fill(0, 0, width, wallTop, gradient(0, wallTop, [[0, "rgba(255, 255, 255, 0.4)"], [1, "rgba(255, 255, 255, 0)"]]));
+  picture.fill(0, 0, width, wallTop, gradient(0, wallTop, [[0, SHARED.ceilingGlowTop], [1, SHARED.ceilingGlowBottom]]));
   for (let k = 0; k <= 16; k += 1) picture.fill((k * width) / 16 - 1.5, 0, (k * width) / 16 + 1.5, wallTop, plain(palette.ceilingLine));
-  picture.fill(0, wallTop - 2, width, wallTop + 2, plain(palette.structure));
+  picture.fill(0, wallTop - 2, width, wallTop + 2, plain(palette.ceilingLine));
 
   picture.fill(0, wallBottom, width, height, plain(palette.floorFill));
   for (let k = 0; k <= 16; k += 1) picture.fill((k * width) / 16 - 1.5, wallBottom, (k * width) / 16 + 1.5, height, plain(palette.floorLine));
@@ -168,7 +113,7 @@ export function drawPlaceholderPanorama(category: unknown, width = PLACEHOLDER_W
     const y = wallBottom + (k * floorHeight) / 4;
     picture.fill(0, y - 1, width, y + 1, plain(palette.floorLine));
   }
-  picture.fill(0, wallBottom, width, height, gradient(wallBottom, height, [[0, "rgba(0, 0, 0, 0)"], [1, "rgba(0, 0, 0, 0.45)"]]));
+  picture.fill(0, wallBottom, width, height, gradient(wallBottom, height, [[0, SHARED.floorShadeTop], [1, SHARED.floorShadeBottom]]));
   return picture;
 }
 
@@ -178,25 +123,30 @@ export function needsPlaceholderPanorama(project: Pick<TourProject, "assets">, s
   return !asset || (asset.sizeBytes === undefined && !asset.dataUrl && !asset.objectUrl);
 }
 
+/** The bytes of a stand-in room: a JPEG data address, or a file already written (the desktop host's). */
+export type PlaceholderPicture = string | { filePath: string; sizeBytes: number };
+
 /**
  * A copy of the project in which every scene that needs one gets a generated panorama asset of its
- * own, made by `jpegDataUrl` (a `data:image/jpeg;base64,` address of the picture for that scene).
+ * own, with the picture `room` gives for that scene (a `data:image/jpeg;base64,` address or a file).
  */
-export function withPlaceholderPanoramas(project: TourProject, jpegDataUrl: (scene: Scene) => string): TourProject {
+export function withPlaceholderPanoramas(project: TourProject, room: (scene: Scene) => PlaceholderPicture): TourProject {
   const added: Asset[] = [];
   const scenes = project.scenes.map((scene) => {
     if (!needsPlaceholderPanorama(project, scene)) return scene;
     const id = `${PLACEHOLDER_ASSET_PREFIX}${scene.id}`;
-    const dataUrl = jpegDataUrl(scene);
-    const data = dataUrl.slice(dataUrl.indexOf(",") + 1);
+    const picture = room(scene);
+    const bytes =
+      typeof picture === "string"
+        ? { dataUrl: picture, sizeBytes: Math.round((picture.slice(picture.indexOf(",") + 1).length * 3) / 4) }
+        : { filePath: picture.filePath, sizeBytes: picture.sizeBytes };
     added.push({
       id,
       name: `${scene.name || "Scene"} (generated).jpg`,
       kind: "panorama",
       relativePath: `assets/${id}.jpg`,
-      dataUrl,
+      ...bytes,
       mimeType: "image/jpeg",
-      sizeBytes: Math.round((data.length * 3) / 4),
     });
     return { ...scene, panoramaAssetId: id };
   });

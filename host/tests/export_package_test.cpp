@@ -1,6 +1,5 @@
 // export_project_package through the command table: layout, name rules, sources, re-exports and
 // the guard that keeps emptying assets/ from destroying anything but an earlier package's media.
-#include <sodium.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -25,13 +24,7 @@ using orbisk::testing::TempHome;
 
 namespace {
 
-std::string base64(const std::string& bytes) {
-    std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.pop_back();  // the terminating NUL
-    return out;
-}
+std::string base64(const std::string& bytes) { return encodeBase64(bytes); }
 
 std::set<std::string> listing(const fs::path& folder) {
     std::set<std::string> names;

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
 #include "core/studio_error.hpp"
 #include "pictures/picture_commands.hpp"
+#include "project_files/file_io.hpp"
 #include "pictures/picture_work.hpp"
+#include "pictures/placeholder_room.hpp"
 #include "temp_home.hpp"
 
 namespace orbisk {
@@ -212,6 +215,68 @@ TEST_F(PanoramaPictures, ACancelledRunLeavesNoFolderBehind) {
                                        {"pictures", Json::array({{{"relativePath", "assets/a.jpg"}}})}},
                                       context, {1, out.string()}),
                  CommandCancelled);
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+// The stand-in room in each category's palette (the shared table), lettered, written at quality 85
+// with its thumbnail, into a folder the discard command removes.
+TEST_F(PanoramaPictures, DrawsTheStandInRoomInItsCategorysPalette) {
+    struct Case {
+        const char* category;
+        std::array<int, 3> ceiling, floor;
+    } cases[] = {
+        {"Operations", {0x3c, 0x4c, 0x53}, {0x2b, 0x2f, 0x2c}},
+        {"QUALITY", {0x3c, 0x4c, 0x53}, {0x2b, 0x2f, 0x2c}},
+        {"sales", {0x4a, 0x3f, 0x57}, {0x30, 0x2a, 0x38}},
+        {"", {0x32, 0x48, 0x41}, {0x25, 0x2e, 0x28}},
+    };
+    for (const Case& c : cases) {
+        const RgbPicture room = drawPlaceholderRoom("Lobby", c.category);
+        ASSERT_EQ(room.width, 2048);
+        ASSERT_EQ(room.height, 1024);
+        const auto near = [&](int x, int y, const std::array<int, 3>& want) {
+            const std::uint8_t* q = room.rgb.data() + (static_cast<std::size_t>(y) * room.width + x) * 3;
+            for (int k = 0; k < 3; ++k) {
+                if (std::abs(q[k] - want[k]) > 4) return false;
+            }
+            return true;
+        };
+        // Bottom of the ceiling (its glow faded out) and top of the floor (before its shade), between the lines.
+        EXPECT_TRUE(near(64, 139, c.ceiling)) << c.category;
+        EXPECT_TRUE(near(64, 842, c.floor)) << c.category;
+    }
+    // The name is lettered on the wall: light pixels where the plain wall has none.
+    const RgbPicture named = drawPlaceholderRoom("Welcome Lobby", "");
+    const RgbPicture blank = drawPlaceholderRoom("", "");
+    int lit = 0;
+    for (int y = 180; y < 240; ++y) {
+        for (int x = 96; x < 500; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 2048 + x) * 3;
+            lit += named.rgb[i] > blank.rgb[i] + 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 2000);
+
+    CommandContext context;
+    const Json made = makePlaceholderPanoramas(
+        Json::parse(R"({"rooms":[{"name":"Lobby","category":"retail","yaw":180,"pitch":0},{"name":"Hall","variants":false,"thumbnail":false}]})"), context,
+        {0, out.string()});
+    ASSERT_EQ(made["rooms"].size(), 2u);
+    const Json& first = made["rooms"][0];
+    ASSERT_FALSE(first.contains("error")) << first.dump();
+    const std::string bytes = readFileBytes(first["path"].get<std::string>());
+    EXPECT_EQ(first["sizeBytes"].get<std::size_t>(), bytes.size());
+    const Read read = readBack(bytes);
+    EXPECT_EQ(read.width, 2048);
+    EXPECT_EQ(read.height, 1024);
+    EXPECT_EQ(read.lumaQuant0, expectedQuant(85));
+    EXPECT_EQ(first["thumbnail"].get<std::string>().rfind("data:image/jpeg;base64,", 0), 0u);
+    // A 2048-wide room gets the 1024 preview a photo of its size would, and no light version.
+    EXPECT_EQ(readBack(readFileBytes(first["preview"]["path"].get<std::string>())).width, 1024);
+    EXPECT_FALSE(first.contains("light"));
+    EXPECT_FALSE(made["rooms"][1].contains("thumbnail"));
+    EXPECT_FALSE(made["rooms"][1].contains("preview"));
+    discardPanoramaPictures(made["outputDir"].get<std::string>());
     EXPECT_TRUE(fs::is_empty(out));
 }
 

@@ -117,8 +117,9 @@ export function createNodePictureWork(read: (address: string) => Uint8Array): Pi
       drawScaled(picture, { x: 0, y: 0, width: picture.width, height: picture.height }, data, THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT, cover);
       return dataUrlOf({ width: THUMBNAIL_WIDTH, height: THUMBNAIL_HEIGHT, data }, THUMBNAIL_QUALITY);
     },
-    placeholderJpeg(category) {
-      const room = drawPlaceholderPanorama(category);
+    placeholderJpeg(scene) {
+      // Without a page there are no fonts: the room carries no lettering (the player's header names the scene).
+      const room = drawPlaceholderPanorama(scene.category);
       return dataUrlOf({ width: room.width, height: room.height, data: Uint8Array.from(room.data) }, 0.85);
     },
   };

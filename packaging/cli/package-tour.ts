@@ -12,7 +12,7 @@ import {
   withFileAccess,
   type TourProject,
 } from "../../model";
-import { canHaveDiskScript, diskMediaScript, diskMediaScriptName } from "../diskMedia";
+import { diskMediaScript, diskMediaScriptName } from "../diskMedia";
 import { prepareOutput } from "../../editor/src/export/prepare";
 import { createStandaloneTourPlayer, type StandalonePlayerOptions } from "../playerPage";
 import { createNodePictureWork } from "./nodePictures";
@@ -206,7 +206,7 @@ async function packageTour({ projectFile: file, outFolder, options: given, openF
       continue;
     }
     const name = packageFileName(asset);
-    const diskScript = openFromDisk && asset.kind === "panorama" && canHaveDiskScript(name);
+    const diskScript = openFromDisk && asset.kind === "panorama";
     if (asset.dataUrl) {
       try {
         copies.push({ assetId: asset.id, name, bytes: decodeDataUrl(asset.dataUrl), diskScript });

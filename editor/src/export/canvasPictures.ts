@@ -1,8 +1,12 @@
 // The export's picture work on the page's canvas: decoding panoramas (and a frame of a video
 // panorama), drawing the smaller versions and the thumbnails, and encoding them as JPEG. Decoding
 // goes through createImageBitmap where the browser has it, which decodes off the main thread.
-import { drawPlaceholderPanorama } from "../../../packaging/placeholderPanorama";
+import type { Scene } from "../../../model";
+import { drawPlaceholderPanorama } from "../panorama/view/placeholder";
 import { coverRect, thumbnailCrop, THUMBNAIL_HEIGHT, THUMBNAIL_WIDTH, type CropPiece } from "./pictureMath";
+
+export type PlaceholderScene = Pick<Scene, "name" | "category">;
+export const PLACEHOLDER_QUALITY = 0.85;
 
 export interface DecodedPicture {
   readonly width: number;
@@ -109,12 +113,11 @@ export function pictureThumbnail(picture: DecodedPicture): string {
   return jpegOf(canvas, THUMBNAIL_QUALITY);
 }
 
-/** The generated stand-in room for a scene of this category, as a JPEG data address. */
-export function placeholderJpeg(category: unknown): string {
-  const room = drawPlaceholderPanorama(category);
-  const { canvas, context } = canvas2d(room.width, room.height);
-  context.putImageData(new ImageData(Uint8ClampedArray.from(room.data), room.width, room.height), 0, 0);
-  return jpegOf(canvas, 0.85);
+/** The generated stand-in room for a scene, as the panorama view draws it, as a JPEG data address. */
+export function placeholderJpeg(scene: PlaceholderScene): string {
+  const canvas = document.createElement("canvas");
+  drawPlaceholderPanorama(canvas, scene.name, scene.category);
+  return jpegOf(canvas, PLACEHOLDER_QUALITY);
 }
 
 /**
@@ -126,7 +129,7 @@ export interface PictureWork<P extends { readonly width: number; readonly height
   resizedJpeg(picture: P, width: number, height: number, quality: number): string;
   panoramaThumbnail(picture: P, yaw: number, pitch: number): string;
   pictureThumbnail(picture: P): string;
-  placeholderJpeg(category: unknown): string;
+  placeholderJpeg(scene: PlaceholderScene): string;
 }
 
 export const canvasPictureWork: PictureWork = { decodePicture, resizedJpeg, panoramaThumbnail, pictureThumbnail, placeholderJpeg };

@@ -99,7 +99,7 @@ describe("request", () => {
     ]);
     const dotted = tour();
     dotted.assets[0] = { ...dotted.assets[0], name: "odd.", relativePath: "assets/odd", mimeType: "application/x-unknown" };
-    expect(packageAssets(dotted, true)[0].diskScript).toBeUndefined();
+    expect(packageAssets(dotted, true)[0]).toEqual({ fileName: "p1-odd", base64Contents: "AAAA", diskScript: true });
     const request = buildExportRequest(prepared(tour()), "/out", { includeVrSync: false, removeBranding: false, createZip: false, openFromDisk: true });
     expect(request.assets.map((a) => a.diskScript === true)).toEqual([true, false]);
   });

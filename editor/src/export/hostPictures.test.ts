@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newProject, type Asset, type TourProject } from "../../../model";
 import type { PictureWork } from "./canvasPictures";
-import type { HostPicture, HostPictureMaker, HostPictureRequest } from "./hostPictures";
+import type { HostPicture, HostPictureMaker, HostPictureRequest, HostRoom, HostRoomRequest } from "./hostPictures";
 import { prepareOutput } from "./prepare";
 
 type Fake = { width: number; height: number; close(): void };
@@ -16,15 +16,27 @@ function pageWork(decoded: string[]): PictureWork<Fake> {
     resizedJpeg: (_p, width) => `data:image/jpeg;base64,page${width}`,
     panoramaThumbnail: () => "data:image/jpeg;base64,pagethumb",
     pictureThumbnail: () => "data:image/jpeg;base64,pagecover",
-    placeholderJpeg: () => "data:image/jpeg;base64,room",
+    placeholderJpeg: (scene) => {
+      decoded.push(`room:${scene.name}`);
+      return "data:image/jpeg;base64,room";
+    },
   };
 }
 
-function fakeHost(answer: (r: HostPictureRequest) => HostPicture, asked: HostPictureRequest[]): HostPictureMaker {
+function fakeHost(
+  answer: (r: HostPictureRequest) => HostPicture,
+  asked: HostPictureRequest[],
+  room: (r: HostRoomRequest, i: number) => HostRoom = () => ({ error: "no rooms here" }),
+  askedRooms: HostRoomRequest[] = [],
+): HostPictureMaker {
   return {
     async make(pictures) {
       asked.push(...pictures);
       return pictures.map(answer);
+    },
+    async rooms(rooms) {
+      askedRooms.push(...rooms);
+      return rooms.map(room);
     },
     async discard() {},
   };
@@ -73,7 +85,11 @@ describe("prepare step with the desktop host", () => {
   it("falls back to the page for a picture the host could not make, or when the host fails", async () => {
     for (const host of [
       fakeHost((r) => ({ relativePath: r.relativePath, error: "Could not decode image: bad (assets/hall.jpg)" }), []),
-      { make: () => Promise.reject(new Error("Unknown command")), discard: async () => {} } satisfies HostPictureMaker,
+      {
+        make: () => Promise.reject(new Error("Unknown command")),
+        rooms: () => Promise.reject(new Error("Unknown command")),
+        discard: async () => {},
+      } satisfies HostPictureMaker,
     ]) {
       const decoded: string[] = [];
       const out = await prepareOutput(project(), { optimiseImages: true, pictures: pageWork(decoded), host });
@@ -81,6 +97,49 @@ describe("prepare step with the desktop host", () => {
       expect(out.panoramaVariants.hall).toEqual({ light: "hall-light", preview: "hall-preview" });
       expect(out.project.assets.find((a) => a.id === "hall")?.dataUrl).toBe("data:image/jpeg;base64,page6144");
       expect(out.sceneThumbnails.s1).toBe("data:image/jpeg;base64,pagethumb");
+    }
+  });
+
+  it("has the host draw the stand-in rooms under the page's names, and draws them on the page when the host cannot", async () => {
+    const withRooms = () => {
+      const p = project();
+      p.scenes.push(
+        { id: "s4", name: "Shop", category: "Retail", panoramaAssetId: "gone", hotspots: [], initialView: { yaw: 45, pitch: 0, fov: 75 } },
+        { id: "s5", name: "", panoramaAssetId: "gone", hotspots: [] },
+      );
+      return p;
+    };
+    const drawn = (r: HostRoomRequest, i: number): HostRoom => ({
+      ...version(`/tmp/r/${i}-room.jpg`, 2048), preview: version(`/tmp/r/${i}-room-preview.jpg`, 1024), thumbnail: `data:image/jpeg;base64,room${r.yaw}`,
+    });
+    const askedRooms: HostRoomRequest[] = [];
+    const decoded: string[] = [];
+    const answer = (r: HostPictureRequest): HostPicture => ({ relativePath: r.relativePath, error: "skip" });
+    const out = await prepareOutput(withRooms(), { optimiseImages: true, pictures: pageWork(decoded), host: fakeHost(answer, [], drawn, askedRooms) });
+    expect(askedRooms).toEqual([
+      { name: "Shop", category: "Retail", yaw: 45, pitch: 0, variants: true, thumbnail: true },
+      { name: "", category: "", yaw: 0, pitch: 0, variants: true, thumbnail: true },
+    ]);
+    const byId = new Map(out.project.assets.map((a) => [a.id, a]));
+    expect(byId.get("asset-panorama-generated-s4")).toEqual({
+      id: "asset-panorama-generated-s4", name: "Shop (generated).jpg", kind: "panorama", relativePath: "assets/asset-panorama-generated-s4.jpg",
+      mimeType: "image/jpeg", filePath: "/tmp/r/0-room.jpg", sizeBytes: 20480,
+    });
+    expect(byId.get("asset-panorama-generated-s5")?.name).toBe("Scene (generated).jpg");
+    expect(byId.get("asset-panorama-generated-s4-preview")).toMatchObject({ filePath: "/tmp/r/0-room-preview.jpg", sizeBytes: 10240 });
+    expect(out.panoramaVariants["asset-panorama-generated-s4"]).toEqual({ preview: "asset-panorama-generated-s4-preview" });
+    expect(out.sceneThumbnails.s4).toBe("data:image/jpeg;base64,room45");
+    expect(decoded.filter((d) => d.startsWith("room:"))).toEqual([]);
+
+    // One room the host could not draw, then a host without the command: those rooms come from the page.
+    for (const room of [(r: HostRoomRequest, i: number) => (i === 0 ? { error: "Could not draw" } : drawn(r, i)), () => { throw new Error("Unknown command"); }]) {
+      const pageDecoded: string[] = [];
+      const fallback = await prepareOutput(withRooms(), { optimiseImages: false, pictures: pageWork(pageDecoded), host: fakeHost(answer, [], room) });
+      const shop = fallback.project.assets.find((a) => a.id === "asset-panorama-generated-s4")!;
+      expect(shop).toMatchObject({ name: "Shop (generated).jpg", dataUrl: "data:image/jpeg;base64,room", sizeBytes: 3 });
+      expect(shop).not.toHaveProperty("filePath");
+      expect(pageDecoded).toContain("room:Shop");
+      expect(fallback.sceneThumbnails.s4).toBe("data:image/jpeg;base64,pagethumb");
     }
   });
 });

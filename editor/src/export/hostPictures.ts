@@ -1,6 +1,7 @@
 // The desktop window's picture work: JPEG panoramas already on disk are made into their full, light and
 // preview versions and scene thumbnails by the host (`make_panorama_pictures`), several at once, from
-// the files themselves. Whatever the host cannot make is left to the page's canvas.
+// the files themselves, and the stand-in rooms of scenes without a panorama are drawn there too
+// (`make_placeholder_panoramas`). Whatever the host cannot make is left to the page's canvas.
 import type { ShellBridge } from "../shell/host";
 
 export interface HostVersion {
@@ -31,8 +32,26 @@ export interface HostPicture {
   error?: string;
 }
 
+export interface HostRoomRequest {
+  name: string;
+  category: string;
+  yaw: number;
+  pitch: number;
+  variants: boolean;
+  thumbnail: boolean;
+}
+
+/** A stand-in room the host drew: the picture itself and, as asked, its lighter versions and thumbnail. */
+export interface HostRoom extends Partial<HostVersion> {
+  light?: HostVersion;
+  preview?: HostVersion;
+  thumbnail?: string;
+  error?: string;
+}
+
 export interface HostPictureMaker {
   make(pictures: HostPictureRequest[], onProgress?: (done: number, total: number) => void): Promise<HostPicture[]>;
+  rooms(rooms: HostRoomRequest[]): Promise<HostRoom[]>;
   /** Removes the host's folders of versions once the package has been written from them. */
   discard(): Promise<void>;
 }
@@ -49,6 +68,12 @@ export function hostPictureMaker(bridge: ShellBridge, projectPath: string): Host
       )) as { outputDir: string; pictures: HostPicture[] };
       folders.push(answer.outputDir);
       return answer.pictures;
+    },
+    async rooms(rooms) {
+      if (rooms.length === 0) return [];
+      const answer = (await bridge.invoke("make_placeholder_panoramas", { request: { rooms } })) as { outputDir: string; rooms: HostRoom[] };
+      folders.push(answer.outputDir);
+      return answer.rooms;
     },
     async discard() {
       for (const outputDir of folders.splice(0)) {

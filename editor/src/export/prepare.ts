@@ -1,10 +1,10 @@
 // What preview and export both build from the document: stand-in panoramas, only the assets in
 // use, lighter panorama versions, scene thumbnails, and the page builder loaded on demand.
 import { isVideoPanorama, usedAssetIds, type Asset, type TourProject } from "../../../model";
-import { withPlaceholderPanoramas } from "../../../packaging/placeholderPanorama";
+import { needsPlaceholderPanorama, PLACEHOLDER_ASSET_PREFIX, withPlaceholderPanoramas } from "../../../packaging/placeholderPanorama";
 import type { PanoramaVariantIds } from "../../../packaging/playerPage";
 import { canvasPictureWork, type PictureWork } from "./canvasPictures";
-import type { HostPicture, HostPictureMaker, HostPictureRequest, HostVersion } from "./hostPictures";
+import type { HostPicture, HostPictureMaker, HostPictureRequest, HostRoom, HostVersion } from "./hostPictures";
 import { base64Bytes, proportionalHeight, variantPlan } from "./pictureMath";
 
 export type PageBuilder = typeof import("../../../packaging/index");
@@ -23,7 +23,7 @@ export interface PrepareOptions {
   onProgress?: (done: number, total: number) => void;
   /** Where the pictures are decoded, scaled and encoded; the page's canvas unless given. */
   pictures?: PictureWork<Picture>;
-  /** The desktop host, which makes the versions and thumbnails of JPEG panoramas on disk first. */
+  /** The desktop host, which draws the stand-in rooms and makes the versions and thumbnails of JPEG panoramas on disk first. */
   host?: HostPictureMaker;
 }
 
@@ -121,12 +121,52 @@ interface HostMade {
   thumbnails: Map<string, string>;
 }
 
+const sceneFacesOwnThumbnail = (project: TourProject, scene: TourProject["scenes"][number]) =>
+  !!scene.thumbnailAssetId && project.assets.some((asset) => asset.id === scene.thumbnailAssetId);
+
+/**
+ * Has the host draw the stand-in room of every scene that needs one, with its lighter versions and
+ * thumbnail; the scenes it answers for carry the room's file. Any host failure leaves the rooms to
+ * the page's canvas (all of them, or the ones that came back with an error).
+ */
+async function hostRooms(project: TourProject, options: PrepareOptions): Promise<{ rooms: Map<string, HostRoom>; made: HostMade }> {
+  const made: HostMade = { panoramas: new Map(), thumbnails: new Map() };
+  const rooms = new Map<string, HostRoom>();
+  const scenes = project.scenes.filter((scene) => needsPlaceholderPanorama(project, scene));
+  if (!options.host || scenes.length === 0) return { rooms, made };
+  let answers: HostRoom[];
+  try {
+    answers = await options.host.rooms(
+      scenes.map((scene) => ({
+        name: scene.name ?? "",
+        category: typeof scene.category === "string" ? scene.category : "",
+        yaw: scene.initialView?.yaw ?? 0,
+        pitch: scene.initialView?.pitch ?? 0,
+        variants: options.optimiseImages,
+        thumbnail: !sceneFacesOwnThumbnail(project, scene),
+      })),
+    );
+  } catch {
+    return { rooms, made };
+  }
+  scenes.forEach((scene, i) => {
+    const room = answers[i];
+    if (!room || room.error || !room.path || room.sizeBytes === undefined) return;
+    rooms.set(scene.id, room);
+    if (room.thumbnail) made.thumbnails.set(scene.id, room.thumbnail);
+    if (options.optimiseImages && (room.light || room.preview)) {
+      made.panoramas.set(`${PLACEHOLDER_ASSET_PREFIX}${scene.id}`, { relativePath: "", light: room.light, preview: room.preview });
+    }
+  });
+  return { rooms, made };
+}
+
 /**
  * Hands the JPEG panoramas on disk to the host: one entry per panorama (its versions and the first
  * scene's thumbnail), and one more per further scene that faces it another way.
  */
-async function hostPictures(project: TourProject, options: PrepareOptions): Promise<HostMade> {
-  const made: HostMade = { panoramas: new Map(), thumbnails: new Map() };
+async function hostPictures(project: TourProject, options: PrepareOptions, rooms: HostMade): Promise<HostMade> {
+  const made: HostMade = { panoramas: new Map(rooms.panoramas), thumbnails: new Map(rooms.thumbnails) };
   if (!options.host) return made;
   const byId = new Map(project.assets.map((asset) => [asset.id, asset]));
   const requests: HostPictureRequest[] = [];
@@ -134,6 +174,7 @@ async function hostPictures(project: TourProject, options: PrepareOptions): Prom
   for (const asset of project.assets) {
     const scenes = project.scenes.filter((scene) => scene.panoramaAssetId === asset.id);
     if (asset.kind !== "panorama" || scenes.length === 0 || isVideoPanorama(asset) || !isJpegFile(asset)) continue;
+    if (asset.id.startsWith(PLACEHOLDER_ASSET_PREFIX) && !asset.dataUrl) continue;  // a room the host already drew
     const facing = scenes.filter((scene) => !(scene.thumbnailAssetId && byId.get(scene.thumbnailAssetId)));
     const view = (i: number) => ({ yaw: facing[i]?.initialView?.yaw ?? 0, pitch: facing[i]?.initialView?.pitch ?? 0 });
     requests.push({
@@ -283,14 +324,18 @@ export function loadBuilder(): Promise<PageBuilder> {
 export async function prepareOutput(source: TourProject, options: PrepareOptions): Promise<PreparedOutput> {
   const builder = loadBuilder();
   const work: PictureWork<Picture> = options.pictures ?? canvasPictureWork;
+  const withBytes = await withPackageBytes(source);
+  const drawn = await hostRooms(withBytes, options);
   const rooms = new Map<string, string>();
-  const placeheld = withPlaceholderPanoramas(await withPackageBytes(source), (scene) => {
-    const key = String(scene.category ?? "");
-    if (!rooms.has(key)) rooms.set(key, work.placeholderJpeg(scene.category));
+  const placeheld = withPlaceholderPanoramas(withBytes, (scene) => {
+    const made = drawn.rooms.get(scene.id);
+    if (made) return { filePath: made.path as string, sizeBytes: made.sizeBytes as number };
+    const key = JSON.stringify([scene.name ?? "", String(scene.category ?? "")]);
+    if (!rooms.has(key)) rooms.set(key, work.placeholderJpeg(scene));
     return rooms.get(key)!;
   });
   const used = withoutUnused(placeheld);
-  const host = await hostPictures(used, options);
+  const host = await hostPictures(used, options, drawn.made);
   const optimised = options.optimiseImages
     ? await optimisePanoramas(used, work, options.onProgress, host.panoramas)
     : { project: used, variants: {} };

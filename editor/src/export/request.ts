@@ -1,7 +1,6 @@
 // The package a prepared project becomes: the host's ExportPackageRequest, which the browser
 // writer reads too, so both write the same files.
 import { hasPackageFile, packageFileName, type Asset, type TourProject } from "../../../model";
-import { canHaveDiskScript } from "../../../packaging/diskMedia";
 import { projectFileName } from "./names";
 import { packageFormText } from "./packageForm";
 import type { PreparedOutput } from "./prepare";
@@ -60,7 +59,7 @@ export function packageAssets(project: TourProject, openFromDisk = false): Expor
     const entry: ExportPackageAsset = asset.dataUrl
       ? { fileName, base64Contents: asset.dataUrl.slice(asset.dataUrl.indexOf(",") + 1) }
       : { fileName, sourcePath: asset.filePath as string };
-    if (openFromDisk && needsDiskScript(asset) && canHaveDiskScript(fileName)) entry.diskScript = true;
+    if (openFromDisk && needsDiskScript(asset)) entry.diskScript = true;
     return entry;
   });
 }

@@ -9,4 +9,7 @@ namespace orbisk {
 // throws StudioError (InvalidAsset) describing the first problem.
 std::string decodeBase64(std::string_view text);
 
+// The canonical standard base64 text of the bytes, padded with '='.
+std::string encodeBase64(std::string_view bytes);
+
 }  // namespace orbisk

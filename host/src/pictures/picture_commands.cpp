@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/base64.hpp"
 #include "core/relative_path.hpp"
 #include "core/studio_error.hpp"
 #include "pictures/picture_work.hpp"
+#include "pictures/placeholder_room.hpp"
 #include "project_files/file_io.hpp"
 #include "projects/path_rules.hpp"
 
@@ -28,30 +30,6 @@ namespace {
 
 std::mutex madeMutex;
 std::set<std::string> madeFolders;
-
-std::string base64Of(const std::string& bytes) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        out += alphabet[v >> 18];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
-        out += alphabet[v & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += alphabet[v >> 18];
-        out += alphabet[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
 
 bool isInside(const fs::path& file, const fs::path& root) {
     auto f = file.begin();
@@ -113,7 +91,7 @@ Json runJob(const Job& job, std::size_t index, const fs::path& folder) {
         }
         light.reset();
         if (job.thumbnail) {
-            out["thumbnail"] = "data:image/jpeg;base64," + base64Of(encodeJpeg(panoramaThumbnail(picture, job.yaw, job.pitch), kThumbnailQuality));
+            out["thumbnail"] = "data:image/jpeg;base64," + encodeBase64(encodeJpeg(panoramaThumbnail(picture, job.yaw, job.pitch), kThumbnailQuality));
         }
     } catch (const std::bad_alloc&) {
         out["error"] = "Not enough memory for the picture " + job.relativePath;
@@ -121,6 +99,81 @@ Json runJob(const Job& job, std::size_t index, const fs::path& folder) {
         out["error"] = std::string(e.what()) + " (" + job.relativePath + ")";
     }
     return out;
+}
+
+struct Room {
+    std::string name, category;
+    double yaw = 0, pitch = 0;
+    bool variants = true, thumbnail = true;
+};
+
+Json drawRoom(const Room& room, std::size_t index, const fs::path& folder) {
+    Json out = Json::object();
+    try {
+        const RgbPicture picture = drawPlaceholderRoom(room.name, room.category);
+        const std::string stem = std::to_string(index) + "-room";
+        out = version(folder, stem + ".jpg", picture, kPlaceholderQuality);
+        // The lighter versions a panorama of this size and weight gets, as for a photo.
+        const VariantPlan plan = room.variants ? variantPlan(picture.width, out["sizeBytes"].get<std::uint64_t>()) : VariantPlan{};
+        auto height = [&](int width) { return proportionalHeight(picture.width, picture.height, width); };
+        std::optional<RgbPicture> light;
+        if (plan.light) {
+            light = resized(picture, *plan.light, height(*plan.light));
+            out["light"] = version(folder, stem + "-light.jpg", *light, kLightQuality);
+        }
+        if (plan.preview) {
+            out["preview"] = version(folder, stem + "-preview.jpg", resized(light ? *light : picture, *plan.preview, height(*plan.preview)),
+                                     kPreviewQuality);
+        }
+        if (room.thumbnail) {
+            out["thumbnail"] = "data:image/jpeg;base64," + encodeBase64(encodeJpeg(panoramaThumbnail(picture, room.yaw, room.pitch), kThumbnailQuality));
+        }
+    } catch (const std::bad_alloc&) {
+        out = {{"error", "Not enough memory for the stand-in room of " + room.name}};
+    } catch (const std::exception& e) {
+        out = {{"error", std::string(e.what())}};
+    }
+    return out;
+}
+
+// A fresh private folder (0700) for one command's pictures, which only discardPanoramaPictures removes.
+fs::path makeOutputFolder(const PanoramaPicturesOptions& options) {
+    const fs::path base = options.outputRoot.empty() ? fs::temp_directory_path() : fs::path(options.outputRoot);
+    std::string templ = (base / "orbisk-pictures-XXXXXX").string();
+    if (!::mkdtemp(templ.data())) throw StudioError::fromErrno(errno);
+    std::lock_guard lock(madeMutex);
+    madeFolders.insert(templ);
+    return templ;
+}
+
+// Runs item(0..count-1) on a small pool with progress per item; cancelling removes the folder.
+template <typename Item>
+std::vector<Json> runAll(std::size_t count, const PanoramaPicturesOptions& options, CommandContext& context, const fs::path& folder,
+                         const Item& item) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned wanted = options.parallel ? options.parallel : std::min(cores, 8u);
+    const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(wanted, std::max<std::size_t>(count, 1)));
+    std::vector<Json> results(count);
+    std::atomic<std::size_t> next{0}, done{0};
+    context.progress(0, count, "pictures");
+    auto work = [&] {
+        for (;;) {
+            if (context.cancelled()) return;
+            const std::size_t i = next.fetch_add(1);
+            if (i >= count) return;
+            results[i] = item(i);
+            context.progress(done.fetch_add(1) + 1, count, "pictures");
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    if (context.cancelled()) {
+        discardPanoramaPictures(folder.string());
+        throw CommandCancelled();
+    }
+    return results;
 }
 
 }  // namespace
@@ -150,42 +203,29 @@ Json makePanoramaPictures(const Json& request, CommandContext& context, const Pa
         jobs.push_back(std::move(job));
     }
 
-    const fs::path base = options.outputRoot.empty() ? fs::temp_directory_path() : fs::path(options.outputRoot);
-    std::string templ = (base / "orbisk-pictures-XXXXXX").string();
-    if (!::mkdtemp(templ.data())) throw StudioError::fromErrno(errno);
-    const fs::path folder = templ;
-    {
-        std::lock_guard lock(madeMutex);
-        madeFolders.insert(folder.string());
-    }
-
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned wanted = options.parallel ? options.parallel : std::min(cores, 8u);
-    const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(wanted, std::max<std::size_t>(jobs.size(), 1)));
-    std::vector<Json> results(jobs.size());
-    std::atomic<std::size_t> next{0}, done{0};
-    context.progress(0, jobs.size(), "pictures");
-    auto work = [&] {
-        for (;;) {
-            if (context.cancelled()) return;
-            const std::size_t i = next.fetch_add(1);
-            if (i >= jobs.size()) return;
-            results[i] = runJob(jobs[i], i, folder);
-            context.progress(done.fetch_add(1) + 1, jobs.size(), "pictures");
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
-    if (context.cancelled()) {
-        discardPanoramaPictures(folder.string());
-        throw CommandCancelled();
-    }
+    const fs::path folder = makeOutputFolder(options);
+    std::vector<Json> results = runAll(jobs.size(), options, context, folder,
+                                       [&](std::size_t i) { return runJob(jobs[i], i, folder); });
     Json out = Json::object();
     out["outputDir"] = folder.string();
     out["pictures"] = Json::array();
     for (Json& r : results) out["pictures"].push_back(std::move(r));
+    return out;
+}
+
+Json makePlaceholderPanoramas(const Json& request, CommandContext& context, const PanoramaPicturesOptions& options) {
+    std::vector<Room> rooms;
+    for (const Json& room : request.at("rooms")) {
+        rooms.push_back({room.value("name", std::string()), room.value("category", std::string()), room.value("yaw", 0.0),
+                         room.value("pitch", 0.0), room.value("variants", true), room.value("thumbnail", true)});
+    }
+    const fs::path folder = makeOutputFolder(options);
+    std::vector<Json> results = runAll(rooms.size(), options, context, folder,
+                                       [&](std::size_t i) { return drawRoom(rooms[i], i, folder); });
+    Json out = Json::object();
+    out["outputDir"] = folder.string();
+    out["rooms"] = Json::array();
+    for (Json& r : results) out["rooms"].push_back(std::move(r));
     return out;
 }
 
@@ -208,6 +248,13 @@ void registerPictureCommands(CommandTable& table) {
     auto folder = record("PanoramaPicturesFolder", {field("outputDir", string())});
     table.add({"make_panorama_pictures", {{"request", request}},
                [](const Json& args, CommandContext& context) { return makePanoramaPictures(args["request"], context); }});
+    auto room = record("PlaceholderRoom", {field("name", string()), fieldWithDefault("category", string(), ""),
+                                           fieldWithDefault("yaw", number(), 0.0), fieldWithDefault("pitch", number(), 0.0),
+                                           fieldWithDefault("variants", boolean(), true),
+                                           fieldWithDefault("thumbnail", boolean(), true)});
+    auto rooms = record("PlaceholderRoomsRequest", {field("rooms", arrayOf(room))});
+    table.add({"make_placeholder_panoramas", {{"request", rooms}},
+               [](const Json& args, CommandContext& context) { return makePlaceholderPanoramas(args["request"], context); }});
     table.add({"discard_panorama_pictures", {{"request", folder}}, [](const Json& args) {
                    discardPanoramaPictures(args["request"]["outputDir"].get<std::string>());
                    return Json(nullptr);

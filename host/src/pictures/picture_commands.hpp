@@ -4,7 +4,9 @@
 // outside), writes the full, light and preview versions into a fresh private folder and answers
 // their paths and sizes with each scene thumbnail as a JPEG data address. Several pictures are made
 // at once on a small pool; at most that many decoded pictures are held at a time.
-// `discard_panorama_pictures` removes such a folder once the export has copied from it.
+// `make_placeholder_panoramas` draws the stand-in room of each scene without a panorama into such a
+// folder (with its thumbnail when asked). `discard_panorama_pictures` removes such a folder once the
+// export has copied from it.
 #include <string>
 
 #include "core/command_context.hpp"
@@ -18,7 +20,8 @@ struct PanoramaPicturesOptions {
 };
 
 Json makePanoramaPictures(const Json& request, CommandContext& context, const PanoramaPicturesOptions& options = {});
-// Removes a folder made by makePanoramaPictures in this process; any other path is refused.
+Json makePlaceholderPanoramas(const Json& request, CommandContext& context, const PanoramaPicturesOptions& options = {});
+// Removes a folder made by makePanoramaPictures or makePlaceholderPanoramas in this process; any other path is refused.
 void discardPanoramaPictures(const std::string& outputDir);
 
 void registerPictureCommands(CommandTable& table);
