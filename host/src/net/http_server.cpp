@@ -81,6 +81,8 @@ struct Connection {
     Connection* idleNext = nullptr;
     bool idle = false;
     Clock::rep idleSince = 0;
+    // When the listener took it: a newcomer has waited since then, even before its loop saw it.
+    Clock::rep arrivedAt = 0;
 };
 
 enum class Scan { Incomplete, Complete, TooLong };
@@ -179,6 +181,8 @@ public:
     void add(std::unique_ptr<Connection> connection, bool evict) {
         {
             std::lock_guard<std::mutex> lock(inboxMutex_);
+            // The listener alone adds, in arrival order, so the inbox's first is its oldest.
+            if (inbox_.empty()) inboxOldest_.store(connection->arrivedAt, std::memory_order_relaxed);
             inbox_.emplace_back(std::move(connection), evict);
         }
         std::uint64_t one = 1;
@@ -188,7 +192,11 @@ public:
     std::size_t idleCount() const { return idleCount_.load(std::memory_order_relaxed); }
     // Since when this loop's longest-waiting idle connection waits; kNobody when none waits.
     static constexpr Clock::rep kNobody = std::numeric_limits<Clock::rep>::max();
-    Clock::rep oldestIdle() const { return oldestIdle_.load(std::memory_order_relaxed); }
+    // Newcomers still in the inbox count: they wait too, and a loop busy elsewhere must not make
+    // them look younger than connections other loops took later.
+    Clock::rep oldestIdle() const {
+        return std::min(oldestIdle_.load(std::memory_order_relaxed), inboxOldest_.load(std::memory_order_relaxed));
+    }
 
 private:
     void watch(int fd, std::uint32_t events) {
@@ -251,9 +259,11 @@ private:
             Connection& c = *connection;
             c.deadline = Clock::now() + server_.options.requestTimeout;
             connections_[c.fd] = std::move(connection);
-            enterIdle(c);
+            enterIdle(c, c.arrivedAt);
             watch(c.fd, EPOLLIN | EPOLLRDHUP);
         }
+        std::lock_guard<std::mutex> lock(inboxMutex_);
+        inboxOldest_.store(inbox_.empty() ? kNobody : inbox_.front().first->arrivedAt, std::memory_order_relaxed);
     }
 
     // Closes the connection that has waited longest without a request. A head that has arrived
@@ -276,14 +286,18 @@ private:
         }
     }
 
-    void enterIdle(Connection& c) {
+    // The idle list stays in order of waiting: a connection that finished a request waits from now
+    // (the tail); a newcomer from the time it arrived, which may be before the last few.
+    void enterIdle(Connection& c, Clock::rep since = Clock::now().time_since_epoch().count()) {
         if (c.idle) return;
         c.idle = true;
-        c.idleSince = Clock::now().time_since_epoch().count();
-        c.idlePrev = idleTail_;
-        c.idleNext = nullptr;
-        (idleTail_ ? idleTail_->idleNext : idleHead_) = &c;
-        idleTail_ = &c;
+        c.idleSince = since;
+        Connection* before = idleTail_;
+        while (before && before->idleSince > since) before = before->idlePrev;
+        c.idlePrev = before;
+        c.idleNext = before ? before->idleNext : idleHead_;
+        (c.idleNext ? c.idleNext->idlePrev : idleTail_) = &c;
+        (before ? before->idleNext : idleHead_) = &c;
         idleCount_.store(idleCount_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         if (idleHead_ == &c) oldestIdle_.store(c.idleSince, std::memory_order_relaxed);
     }
@@ -469,6 +483,7 @@ private:
     Connection* idleTail_ = nullptr;
     std::atomic<std::size_t> idleCount_{0};
     std::atomic<Clock::rep> oldestIdle_{kNobody};
+    std::atomic<Clock::rep> inboxOldest_{kNobody};
     char buffer_[kReadBuffer];
 };
 
@@ -526,6 +541,7 @@ void HttpServer::Impl::listen() {
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
+        connection->arrivedAt = Clock::now().time_since_epoch().count();
         active.fetch_add(1);
         target->add(std::move(connection), evict);
     }
