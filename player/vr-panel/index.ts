@@ -5,7 +5,8 @@ import type * as ThreeModule from "three";
 import type { Hotspot, Scene } from "../../model";
 import type { PlayerCore } from "../core";
 import { PAGE_IDS } from "../page/elementIds";
-import { buildPdfSource, renderPdfPageToCanvas } from "../panels/pdf";
+import { loadModelScene, pdfSourceFor } from "../panels/mediaSource";
+import { renderPdfPageToCanvas } from "../panels/pdf";
 import { clickInEye } from "../vr/stereo";
 import { headPose, type HeadPose, loadCanvasImage } from "../vr/toolkit";
 import { vrPanelContent } from "./content";
@@ -46,19 +47,12 @@ function pageLoaders(core: PlayerCore): VrPanelLoaders {
   return {
     model: async (address, progress) => {
       const { GLTFLoader } = await core.getModelRuntime();
-      return new Promise((resolve, reject) => {
-        new GLTFLoader().load(
-          address,
-          (gltf) => resolve(gltf.scene),
-          (event) => progress(event.loaded, event.lengthComputable && event.total > 0 ? event.total : null),
-          (error) => reject(error),
-        );
-      });
+      return loadModelScene(GLTFLoader, address, core.readDiskMedia, progress);
     },
     image: (address) => loadCanvasImage(address),
     openDocument: async (address) => {
       const pdfjs = await core.services.panel.getPdfjs?.();
-      const source = buildPdfSource(address);
+      const source = await pdfSourceFor(address, core.readDiskMedia);
       if (!pdfjs || !source) return null;
       const task = pdfjs.getDocument(source);
       try {

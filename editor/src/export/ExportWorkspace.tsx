@@ -185,7 +185,7 @@ export function ExportWorkspace() {
             </summary>
             <div className="export-serving-body">
               <p>
-                Each panorama also travels as a small script beside its file, which a browser lets a page opened from disk read. Double-click{" "}
+                Each panorama, 3D model and PDF document also travels as a small script beside its file, which a browser lets a page opened from disk read. Double-click{" "}
                 <code>index.html</code> in the exported folder, or copy the folder to a USB stick and open it there.
               </p>
               {desktop && <p>To check the finished tour as a web visitor sees it, use "Preview in browser".</p>}
