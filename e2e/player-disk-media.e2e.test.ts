@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import type { Browser, Page } from "playwright-core";
-import { PNG } from "pngjs";
+import jpeg from "jpeg-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createSampleProject, toStoredForm, type TourProject } from "../model";
 import { PALETTE_A, writePanorama } from "./fixtures/panoramas";
@@ -71,12 +71,12 @@ const BACKDROP = [0x11, 0x18, 0x27];
 
 /** How many pixels of the model stage differ clearly from its backdrop: the model drawn. */
 async function modelPixels(page: Page): Promise<number> {
-  const png = PNG.sync.read(await page.locator(".model-stage canvas").screenshot());
+  const shot = jpeg.decode(await page.locator(".model-stage canvas").screenshot({ type: "jpeg", quality: 95 }), { useTArray: true });
   let drawn = 0;
-  for (let i = 0; i < png.data.length; i += 4) {
-    if (Math.abs(png.data[i] - BACKDROP[0]) + Math.abs(png.data[i + 1] - BACKDROP[1]) + Math.abs(png.data[i + 2] - BACKDROP[2]) > 60) drawn += 1;
+  for (let i = 0; i < shot.data.length; i += 4) {
+    if (Math.abs(shot.data[i] - BACKDROP[0]) + Math.abs(shot.data[i + 1] - BACKDROP[1]) + Math.abs(shot.data[i + 2] - BACKDROP[2]) > 60) drawn += 1;
   }
-  return drawn / (png.width * png.height);
+  return drawn / (shot.width * shot.height);
 }
 
 /** The colour in the middle of the drawn document page. */
