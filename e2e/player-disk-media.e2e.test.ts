@@ -69,15 +69,17 @@ afterAll(async () => {
 
 const BACKDROP = [0x11, 0x18, 0x27];
 
-/** How many pixels of the model stage differ clearly from its backdrop: the model drawn. */
-async function modelPixels(page: Page): Promise<number> {
-  const shot = jpeg.decode(await page.locator(".model-stage canvas").screenshot({ type: "jpeg", quality: 95 }), { useTArray: true });
-  let drawn = 0;
-  for (let i = 0; i < shot.data.length; i += 4) {
-    if (Math.abs(shot.data[i] - BACKDROP[0]) + Math.abs(shot.data[i + 1] - BACKDROP[1]) + Math.abs(shot.data[i + 2] - BACKDROP[2]) > 60) drawn += 1;
-  }
-  return drawn / (shot.width * shot.height);
+/** The share of an element's pixels that pass the test, from a screenshot of it. */
+async function shareOf(page: Page, selector: string, test: (r: number, g: number, b: number) => boolean): Promise<number> {
+  const shot = jpeg.decode(await page.locator(selector).screenshot({ type: "jpeg", quality: 95 }), { useTArray: true });
+  let passed = 0;
+  for (let i = 0; i < shot.data.length; i += 4) if (test(shot.data[i], shot.data[i + 1], shot.data[i + 2])) passed += 1;
+  return passed / (shot.width * shot.height);
 }
+
+/** How much of the model stage differs clearly from its backdrop: the model drawn. */
+const modelPixels = (page: Page) =>
+  shareOf(page, ".model-stage canvas", (r, g, b) => Math.abs(r - BACKDROP[0]) + Math.abs(g - BACKDROP[1]) + Math.abs(b - BACKDROP[2]) > 60);
 
 /** The colour in the middle of the drawn document page. */
 function documentColour(page: Page): Promise<number[]> {
@@ -129,6 +131,22 @@ describe("a package opened from disk", () => {
       await page.close();
     }
   }, 240_000);
+
+  it("shows the PDF in the browser's own viewer, which may open the file beside the page", async () => {
+    const { page, errors } = await openPlayer(browser, pageAddress);
+    try {
+      await waitForPanorama(page, 90_000);
+      await facing(page, 40);
+      await openHotspot(page, "hs-doc");
+      expect(await page.getAttribute(".document-frame", "src")).toMatch(/^assets\/asset-manual-Manual%20%231\.pdf$/);
+      // The first page is red.
+      await expect.poll(() => shareOf(page, ".document-frame", (r, g, b) => r > 230 && g < 30 && b < 30), { timeout: 30_000, interval: 250 })
+        .toBeGreaterThan(0.1);
+      expect(errors).toEqual([]);
+    } finally {
+      await page.close();
+    }
+  }, 120_000);
 
   it("shows the model and the document in the VR world panel (desktop stereo)", async () => {
     const redPoints = async (page: Page) => {
