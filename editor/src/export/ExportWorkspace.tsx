@@ -137,7 +137,7 @@ export function ExportWorkspace() {
             onChange={(openFromDisk) => set({ openFromDisk })}
             title="Open from disk (double-click index.html)"
           >
-            Adds a script copy of each panorama (a third larger than the picture), so the tour plays straight from the folder without a web server.
+            Adds a script copy of each panorama, 3D model and PDF document (a third larger than the file), so the tour plays straight from the folder without a web server.
           </OptionRow>
           {desktop && (
             <OptionRow id="export-zip" checked={options.createZip} onChange={(createZip) => set({ createZip })} title="Also create a .zip">
