@@ -197,9 +197,8 @@ describe("desktop window: export and preview", () => {
       await waitForPanorama(page);
       expect(await page.isHidden("#error")).toBe(true);
       // The information point's layered model is parsed from its script: its exploded view is offered.
-      await page.evaluate(() => (window as any).__vrSyncViewHooks.setView({ yaw: 80, pitch: 0, fov: 75 }));
-      await page.focus('button[data-hotspot-id="hotspot-plant-prototype"]');
-      await page.keyboard.press("Enter");
+      await colourLookingAt(page, 80, 0, 75);
+      await page.locator('button[data-hotspot-id="hotspot-plant-prototype"]').dispatchEvent("click");
       await page.waitForSelector(".model-explode:not([hidden])", { timeout: 60_000 });
       expect(errors).toEqual([]);
     } finally {
