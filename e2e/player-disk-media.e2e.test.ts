@@ -169,6 +169,8 @@ describe("a package opened from disk", () => {
         await page.click("#enterVr");
         await page.waitForFunction(() => document.getElementById("tour")?.classList.contains("vr-active") === true, undefined, { timeout: 30_000 });
         await facing(page, yaw);
+        // The reticle's target is worked out frame by frame: a few frames facing the hotspot before the click.
+        for (let i = 0; i < 10; i += 1) await sampleView(page, [[0.5, 0.5]]);
         const box = (await page.locator("#stage").boundingBox())!;
         // The reticle sits in the middle of the left eye: a click there chooses what it aims at.
         await page.mouse.click(box.x + box.width / 4, box.y + box.height / 2);
