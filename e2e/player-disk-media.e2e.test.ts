@@ -1,6 +1,7 @@
 // A package made with --open-from-disk, opened from file: in a Chromium with no file access (as a
 // visitor double-clicks index.html): the 3D model of an information point and a PDF document load
-// from the scripts beside their files, in the flat panel and in the VR world panel.
+// from the scripts beside their files, in the flat panel and in the VR world panel, and so does a
+// picture the VR world panel draws.
 import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -10,7 +11,7 @@ import type { Browser, Page } from "playwright-core";
 import jpeg from "jpeg-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createSampleProject, toStoredForm, type TourProject } from "../model";
-import { PALETTE_A, writePanorama } from "./fixtures/panoramas";
+import { PALETTE_A, plainPalette, writePanorama } from "./fixtures/panoramas";
 import { writePdfOfColours } from "./fixtures/pdf";
 import { launchChromium, openPlayer, sampleView, waitForPanorama } from "./fixtures/playerBrowser";
 
@@ -26,11 +27,13 @@ beforeAll(async () => {
   mkdirSync(join(folder, "assets"), { recursive: true });
   writePanorama(join(folder, "assets", "lobby.jpg"), 2048, 1024, PALETTE_A, 85);
   writePdfOfColours(join(folder, "assets", "Manual #1.pdf"), ["#ff0000", "#0000ff"]);
+  writePanorama(join(folder, "assets", "photo.jpg"), 400, 300, plainPalette("#ff0000"), 90);
   const project = createSampleProject();
   project.welcomePage = { ...project.welcomePage, enabled: false };
   const model = project.assets.find((asset) => asset.kind === "object")!;
   project.assets.push(
     { id: "asset-lobby", name: "lobby.jpg", kind: "panorama", relativePath: "assets/lobby.jpg", mimeType: "image/jpeg" },
+    { id: "asset-photo", name: "photo.jpg", kind: "image", relativePath: "assets/photo.jpg", mimeType: "image/jpeg" },
     { id: "asset-manual", name: "Manual #1.pdf", kind: "document", relativePath: "assets/Manual #1.pdf", mimeType: "application/pdf" },
   );
   const lobby = project.scenes[0];
@@ -39,6 +42,7 @@ beforeAll(async () => {
   lobby.initialView = { yaw: 0, pitch: 0, fov: 75 };
   lobby.hotspots = [
     { id: "hs-tv", type: "info", label: "TV", title: "TV", description: "Layers", objectAssetId: model.id, position: { yaw: -40, pitch: 0 }, iconSize: 64 },
+    { id: "hs-photo", type: "image", label: "Photo", title: "Photo", assetId: "asset-photo", position: { yaw: 130, pitch: 0 }, iconSize: 64 },
     { id: "hs-doc", type: "document", label: "Manual", title: "Manual", assetId: "asset-manual", position: { yaw: 40, pitch: 0 }, iconSize: 64 },
   ] as TourProject["scenes"][number]["hotspots"];
   delete project.guidedTour;
@@ -56,6 +60,7 @@ beforeAll(async () => {
     "asset-lobby-lobby.jpg.js",
     "asset-lobby-preview-lobby-preview.jpg.js",
     "asset-manual-Manual #1.pdf.js",
+    "asset-photo-photo.jpg.js",
     "asset-qled-tv-model-QLED TV (exploded reference model).glb.js",
   ]);
   pageAddress = pathToFileURL(join(out, "index.html")).href;
@@ -148,19 +153,20 @@ describe("a package opened from disk", () => {
     }
   }, 120_000);
 
-  it("shows the model and the document in the VR world panel (desktop stereo)", async () => {
+  it("shows the model, the document and a photo in the VR world panel (desktop stereo)", async () => {
     const redPoints = async (page: Page) => {
       const points: Array<[number, number]> = [];
       for (let i = 0; i < 24; i += 1) for (let j = 0; j < 14; j += 1) points.push([(i + 0.5) / 24, (j + 0.5) / 14]);
       return (await sampleView(page, points)).filter(([r, g, b]) => r > 230 && g < 30 && b < 30).length;
     };
-    // The panel's content exists once the model is parsed; the document's first page is red.
+    // The panel's content exists once the model is parsed; the document's first page and the photo are red.
     const cases: Array<[string, number, (page: Page) => Promise<unknown>]> = [
       ["model", -40, async (page) => {
         await expect.poll(() => page.evaluate(() => (window as any).__vrSyncVrPanelHooks.getState() ?? null), { timeout: 60_000, interval: 200 })
           .toMatchObject({ exploded: false });
       }],
       ["document", 40, (page) => expect.poll(() => redPoints(page), { timeout: 60_000, interval: 250 }).toBeGreaterThan(4)],
+      ["photo", 130, (page) => expect.poll(() => redPoints(page), { timeout: 60_000, interval: 250 }).toBeGreaterThan(4)],
     ];
     for (const [name, yaw, shows] of cases) {
       const { page, errors } = await openPlayer(browser, pageAddress);

@@ -32,9 +32,9 @@ Options:
   --include-vr-sync            add the loader of the multi-viewer sync plug-in
   --panorama-variants <file>   JSON map from panorama asset id to {"light": id, "preview": id}
   --scene-thumbnails <file>    JSON map from scene id to a picture address
-  --open-from-disk             also write each panorama, 3D model and PDF document as a script beside
-                               it, so the page plays when index.html is opened straight from disk
-                               (double-click)
+  --open-from-disk             also write each panorama, picture, 3D model and PDF document as a
+                               script beside it, so the page plays when index.html is opened
+                               straight from disk (double-click)
   -h, --help                   show this text`;
 
 class UsageError extends Error {}

@@ -1,6 +1,6 @@
 // Media of a tour opened from disk (file: addresses), where the page may not fetch the files beside it
-// nor hand them to WebGL. A package made to open from disk carries beside each panorama, 3D model and
-// PDF document `<file>.js`, a classic script that adds [file name, Base64 of the bytes] to
+// nor hand them to WebGL. A package made to open from disk carries beside each panorama, picture,
+// 3D model and PDF document `<file>.js`, a classic script that adds [file name, Base64 of the bytes] to
 // `window.orbiskDiskMedia` (packaging/diskMedia.ts writes it). The bytes become a blob: pictures and
 // videos show from its object address, which WebGL accepts; models and documents are parsed from its
 // bytes. Without such a script the address is used as it is.

@@ -104,7 +104,8 @@ describe("request", () => {
     expect(request.assets.map((a) => a.diskScript === true)).toEqual([true, true]);
   });
 
-  // What the player parses or uploads itself needs a script; what the page shows as it is does not.
+  // What the player parses or uploads itself (the VR panels draw pictures into textures) needs a script;
+  // what plays from disk as it is does not.
   it.each<[Partial<Asset>, boolean]>([
     [{ kind: "panorama", name: "room.jpg" }, true],
     [{ kind: "panorama", name: "spin.webm", mimeType: "video/webm" }, true],
@@ -113,7 +114,8 @@ describe("request", () => {
     [{ kind: "document", name: "Guide", relativePath: "assets/guide.PDF" }, true],
     [{ kind: "document", name: "scan", mimeType: "application/pdf" }, true],
     [{ kind: "document", name: "notes.txt", mimeType: "text/plain" }, false],
-    [{ kind: "image", name: "plan.jpg" }, false],
+    [{ kind: "image", name: "plan.jpg" }, true],
+    [{ kind: "floorplan", name: "ground.png", mimeType: "image/png" }, true],
     [{ kind: "audio", name: "voice.mp3" }, false],
     [{ kind: "video", name: "clip.mp4" }, false],
   ])("%o has a disk script: %s", (fields, expected) => {
@@ -189,12 +191,13 @@ describe("summary and messages", () => {
   it("counts what the package carries and names scenes without a photo", () => {
     const project = tour();
     expect(exportSummary(project)).toEqual({ scenes: 2, assets: 2, estimatedBytes: 5003 });
-    // Opening from disk adds a Base64 copy of the panorama carried (3 bytes) and of the PDF (5000 bytes);
-    // a picture shown as it is costs nothing more.
+    // Opening from disk adds a Base64 copy of the panorama carried (3 bytes), of the PDF (5000 bytes),
+    // then of a model and a picture; a sound plays from disk as it is and costs nothing more.
     expect(diskScriptBytes(project)).toBe(4 + 6668);
     project.assets.push({ id: "tv", name: "tv.glb", kind: "object", relativePath: "assets/tv.glb", filePath: "/p/tv.glb", sizeBytes: 30 });
     project.assets.push({ id: "pic", name: "pic.jpg", kind: "image", relativePath: "assets/pic.jpg", filePath: "/p/pic.jpg", sizeBytes: 300 });
-    expect(diskScriptBytes(project)).toBe(4 + 6668 + 40);
+    project.assets.push({ id: "voice", name: "voice.mp3", kind: "audio", relativePath: "assets/voice.mp3", filePath: "/p/voice.mp3", sizeBytes: 3000 });
+    expect(diskScriptBytes(project)).toBe(4 + 6668 + 40 + 400);
     expect(missingPhotoNote(project)).toBe('"s2" has no 360° photo yet, so the export shows a generated stand-in room there. Import a photo for it before publishing.');
     project.assets = [];
     expect(missingPhotoNote(project)).toMatch(/^2 scenes have .* for them before publishing\.$/);

@@ -40,7 +40,7 @@ export interface PackageChoices {
   includeVrSync: boolean;
   removeBranding: boolean;
   createZip: boolean;
-  /** Carry each panorama, 3D model and PDF document as a script too, so index.html plays when opened from disk. */
+  /** Carry each panorama, picture, 3D model and PDF document as a script too, so index.html plays when opened from disk. */
   openFromDisk?: boolean;
 }
 
