@@ -91,7 +91,7 @@ async function exportTo(folder: string): Promise<string> {
     message = (await toasts()).filter((t) => !before.has(t)).find((t) => /^Saved package|failed|cancelled/.test(t ?? "")) ?? "";
     if (!message) await new Promise((r) => setTimeout(r, 100));
   }
-  if (!message) throw new Error(`no export message; the folder dialog is ${dialogOpen() ? "still open" : "closed"}`);
+  if (!message) throw new Error(`no export message; the folder dialog is ${dialogOpen() ? "still open" : "closed"}; toasts: ${JSON.stringify(await toasts())}`);
   await expect.poll(() => app.page.execute<boolean>("return !document.querySelector('.workspace-actions .spin');"), { timeout: 30_000 }).toBe(true);
   return message;
 }
