@@ -86,10 +86,11 @@ describe("browser mode: the Export workspace", () => {
     expect(written.project).not.toMatch(/"dataUrl"|"ownerKey"/);
     const form = JSON.parse(written.project);
     for (const asset of form.assets) if (asset.relativePath.startsWith("assets/")) expect(written.assets).toContain(asset.relativePath.slice(7));
-    // Each panorama has its disk script beside it; nothing else has one.
+    // Each panorama and the sample's 3D model have their disk script beside them; nothing else has one.
     const scripts = written.assets.filter((name) => name.endsWith(".js"));
-    const panoramas = form.assets.filter((a: any) => a.kind === "panorama").map((a: any) => `${a.relativePath.slice(7)}.js`);
-    expect(scripts.sort()).toEqual(panoramas.sort());
+    const needing = form.assets.filter((a: any) => a.kind === "panorama" || a.kind === "object").map((a: any) => `${a.relativePath.slice(7)}.js`);
+    expect(needing.some((name: string) => name.endsWith(".glb.js"))).toBe(true);
+    expect(scripts.sort()).toEqual(needing.sort());
     expect(scripts.length).toBeGreaterThan(0);
     expect(written.assets.some((name) => name.endsWith("(generated).jpg"))).toBe(true);
     expect(await page.locator(".project-title-text").innerText()).not.toMatch(/\*$/);

@@ -93,7 +93,7 @@ async function exportTo(folder: string): Promise<string> {
     message = (await entries()).filter(([id]) => !before.has(id)).map(([, text]) => text).find((t) => /^Saved package|failed|cancelled/.test(t)) ?? "";
     if (!message) await new Promise((r) => setTimeout(r, 100));
   }
-  if (!message) throw new Error(`no export message; the folder dialog is ${dialogOpen() ? "still open" : "closed"}`);
+  if (!message) throw new Error(`no export message; the folder dialog is ${dialogOpen() ? "still open" : "closed"}; toasts: ${JSON.stringify(await toasts())}`);
   await expect.poll(() => app.page.execute<boolean>("return !document.querySelector('.workspace-actions .spin');"), { timeout: 30_000 }).toBe(true);
   return message;
 }
@@ -184,11 +184,11 @@ describe("desktop window: export and preview", () => {
     const files = readdirSync(join(out, "assets"));
     // The imported picture is copied by the host from its file; its script is read from that file too.
     expect(files).toContain("asset-lobby-lobby #1.jpg.js");
-    // Every panorama (the imported one, its preview, the stand-in rooms) has one; the 3D model none.
+    // Every panorama (the imported one, its preview, the stand-in rooms) has one, and so has the 3D model.
     const pictures = files.filter((f) => f.endsWith(".jpg"));
     expect(pictures.length).toBeGreaterThan(2);
     expect(pictures.filter((f) => !files.includes(`${f}.js`))).toEqual([]);
-    expect(files.filter((f) => f.endsWith(".glb.js"))).toEqual([]);
+    expect(files.filter((f) => f.endsWith(".glb.js"))).toHaveLength(1);
     const fileBrowser = await launchChromium();
     try {
       const { page, errors } = await openPlayer(fileBrowser, pathToFileURL(join(out, "index.html")).href);
@@ -200,6 +200,10 @@ describe("desktop window: export and preview", () => {
       await page.evaluate(() => (window as any).__tourPlayer.openScene("scene-plant-floor"));
       await waitForPanorama(page);
       expect(await page.isHidden("#error")).toBe(true);
+      // The information point's layered model is parsed from its script: its exploded view is offered.
+      await colourLookingAt(page, 80, 0, 75);
+      await page.locator('button[data-hotspot-id="hotspot-plant-prototype"]').dispatchEvent("click");
+      await page.waitForSelector(".model-explode:not([hidden])", { timeout: 60_000 });
       expect(errors).toEqual([]);
     } finally {
       await fileBrowser.close();

@@ -291,14 +291,17 @@ describe("package-tour --open-from-disk", () => {
     const run = spawnSync("node", [tool, join(folder, "project.json"), disk, "--open-from-disk"], { encoding: "utf8" });
     expect(run.stderr).toBe("");
     expect(run.status).toBe(0);
-    // Scripts beside the panoramas only (the picture panel's image shows from disk as it is); none without the option.
+    // Scripts beside the panoramas, the picture (the VR panel draws it into a texture) and the sample's
+    // 3D model; none without the option.
     const scripts = readdirSync(join(disk, "assets")).filter((name) => name.endsWith(".js")).sort();
     expect(scripts).toEqual([
+      "asset-image-plan-plan.jpg.js",
       "asset-panorama-floor-asset-panorama-floor.jpg.js",
       "asset-panorama-floor-preview-asset-panorama-floor-preview.jpg.js",
       "asset-panorama-lobby-Lobby #1.jpg.js",
       "asset-panorama-lobby-preview-Lobby #1-preview.jpg.js",
       "asset-panorama-spin-spin.webm.js",
+      "asset-qled-tv-model-QLED TV (exploded reference model).glb.js",
     ]);
     expect(readdirSync(join(plain, "assets")).some((name) => name.endsWith(".js"))).toBe(false);
 

@@ -9,7 +9,7 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   nlohmann-json3-dev zlib1g-dev libdeflate-dev libcurl4-openssl-dev libsodium-dev libgtest-dev libjpeg62-turbo-dev
   nodejs npm
-  xvfb xauth chromium
+  xvfb xauth chromium firefox-esr
   unzip zip minisign wrk
   ffmpeg
   xdg-utils imagemagick x11-utils xdotool

@@ -12,7 +12,7 @@ import {
   withFileAccess,
   type TourProject,
 } from "../../model";
-import { diskMediaScript, diskMediaScriptName } from "../diskMedia";
+import { diskMediaScript, diskMediaScriptName, needsDiskScript } from "../diskMedia";
 import { prepareOutput } from "../../editor/src/export/prepare";
 import { createStandaloneTourPlayer, type StandalonePlayerOptions } from "../playerPage";
 import { createNodePictureWork } from "./nodePictures";
@@ -32,8 +32,9 @@ Options:
   --include-vr-sync            add the loader of the multi-viewer sync plug-in
   --panorama-variants <file>   JSON map from panorama asset id to {"light": id, "preview": id}
   --scene-thumbnails <file>    JSON map from scene id to a picture address
-  --open-from-disk             also write each panorama as a script beside it, so the page plays
-                               when index.html is opened straight from disk (double-click)
+  --open-from-disk             also write each panorama, picture, 3D model and PDF document as a
+                               script beside it, so the page plays when index.html is opened
+                               straight from disk (double-click)
   -h, --help                   show this text`;
 
 class UsageError extends Error {}
@@ -206,7 +207,7 @@ async function packageTour({ projectFile: file, outFolder, options: given, openF
       continue;
     }
     const name = packageFileName(asset);
-    const diskScript = openFromDisk && asset.kind === "panorama";
+    const diskScript = openFromDisk && needsDiskScript(asset);
     if (asset.dataUrl) {
       try {
         copies.push({ assetId: asset.id, name, bytes: decodeDataUrl(asset.dataUrl), diskScript });

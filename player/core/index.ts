@@ -62,7 +62,8 @@
 // - Scenes and look-ups: activeScene, openScene, runZoomTransition, runFadeTransition, transitionSpeed,
 //   sceneById, assetById, sourceForAsset, activeAssetFor, getProjectAreas, getSceneAreaId,
 //   getSceneThumbnailSource; the renderer: viewer(), resizeRenderer, isVrActive, loadThree,
-//   getModelRuntime, createModuleUrl; and showError, hideError, pauseAutoRotate, shareUrlForCurrentView,
+//   getModelRuntime, createModuleUrl, readDiskMedia (on a page opened from disk, the bytes of a model,
+//   document or picture the package carries a script for; null elsewhere, where the address is fetched); and showError, hideError, pauseAutoRotate, shareUrlForCurrentView,
 //   chooseTheme, reducedMotion, project, inline (the page's inline constants).
 // - Style sheet: a unit's rules go in `player/<unit>/styles.css`; the build joins the core's sheet and
 //   then every unit's, by folder name, into the page's one style sheet.
@@ -139,6 +140,12 @@ export interface PlayerCore {
   loadThree(): Promise<Three>;
   getModelRuntime: ReturnType<typeof createModuleLoader>["getModelRuntime"];
   createModuleUrl(source: string): string;
+  /**
+   * On a page opened from disk, which may not fetch the files beside it, the bytes of a medium the
+   * package carries a script for (a 3D model, a PDF document, a picture to draw into a texture); null
+   * otherwise: load the address as usual.
+   */
+  readDiskMedia(address: string): Promise<ArrayBuffer | null>;
 
   showError(text: string): void;
   hideError(): void;

@@ -514,6 +514,7 @@ export function startPlayer(inline: InlineInputs, units: readonly PlayerUnit[] =
     loadThree: modules.loadThree,
     getModelRuntime: modules.getModelRuntime,
     createModuleUrl,
+    readDiskMedia: diskMedia.bytes,
     showError,
     hideError,
     pauseAutoRotate,

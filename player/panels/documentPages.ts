@@ -1,6 +1,7 @@
 // Document pages drawn by pdf.js in the flat panel, for browsers without a PDF viewer of their own
 // (phones, above all): one page at a time with previous/next, drawn at the stage's width.
-import { buildPdfSource, renderPdfPageToCanvas, type PdfModule } from "./pdf";
+import { pdfSourceFor, type ReadDiskMedia } from "./mediaSource";
+import { renderPdfPageToCanvas, type PdfModule } from "./pdf";
 
 export interface DocumentPages {
   element: HTMLElement;
@@ -30,6 +31,7 @@ export function createDocumentPages(
   startPage: unknown,
   getPdfjs: () => Promise<PdfModule | null>,
   unavailable: string,
+  readDiskMedia?: ReadDiskMedia,
 ): DocumentPages {
   const element = document.createElement("div");
   element.className = "document-pages";
@@ -108,7 +110,7 @@ export function createDocumentPages(
   void (async () => {
     try {
       const pdfjs = await getPdfjs();
-      const source = buildPdfSource(address);
+      const source = await pdfSourceFor(address, readDiskMedia);
       if (disposed) return;
       if (!pdfjs || !source) return fail();
       task = pdfjs.getDocument(source);

@@ -14,6 +14,7 @@ export { setUpMessageGallery } from "./gallery";
 export { layersOf, type Layer, type LayerHandle, type LayerServices } from "./layers";
 export { findLayerIndex, findPartLabel, collectExplodeEntries, explodeParts } from "./parts";
 export { buildPdfSource, renderPdfPageToCanvas } from "./pdf";
+export { loadModelScene, pdfSourceFor } from "./mediaSource";
 
 declare module "../core/services" {
   interface PanelServices {
@@ -40,6 +41,7 @@ export function install(core: PlayerCore): void {
     assetById: core.assetById,
     sourceForAsset: core.sourceForAsset,
     getModelRuntime: core.getModelRuntime,
+    readDiskMedia: core.readDiskMedia,
     iconBodies: core.inline.iconSvgBodies ?? {},
     layers: () => layersOf(core) ?? undefined,
     pauseSceneSoundOf: (hotspot) => (core.services.hotspots as SoundPause).pauseSceneSoundOf?.(hotspot),

@@ -7,6 +7,7 @@ import { Minus, Plus } from "lucide";
 import { iconBody, strokeSvg } from "../core/iconMarkup";
 import type { ModelRuntime } from "../core/modules";
 import { clamp } from "../core/utils";
+import { loadModelScene, type ReadDiskMedia } from "./mediaSource";
 import { explodeParts, findPartLabel, type ExplodePart } from "./parts";
 
 export interface ModelSyncState {
@@ -34,6 +35,8 @@ export interface ModelStageElement extends HTMLElement {
 export interface ModelStageOptions {
   autoRotate?: boolean;
   getModelRuntime(): Promise<ModelRuntime>;
+  /** On a page opened from disk, the model's bytes from the package (see PlayerCore.readDiskMedia). */
+  readDiskMedia?: ReadDiskMedia;
   /** The panel whose full-screen class follows the stage's (the stage's `#message` when not given). */
   panel?: HTMLElement | null;
 }
@@ -303,41 +306,33 @@ export async function renderModelStage(stage: HTMLElement | null, address: strin
   };
   frameId = requestAnimationFrame(frame);
 
-  await new Promise<void>((resolve) => {
-    new GLTFLoader().load(
-      address,
-      (gltf) => {
-        const loadedModel = gltf.scene;
-        // A model that arrives after its stage closed is never shown: its GPU memory goes at once.
-        if (closed) {
-          disposeObject(loadedModel);
-          resolve();
-          return;
-        }
-        const box = new THREE.Box3().setFromObject(loadedModel);
-        const size = box.getSize(new THREE.Vector3());
-        const centre = box.getCenter(new THREE.Vector3());
-        const largest = Math.max(size.x, size.y, size.z) || 1;
-        const scale = 2.4 / largest;
-        // Parts explode in the model's own units, before it is scaled into the stage.
-        parts = explodeParts(loadedModel, largest * 0.16);
-        loadedModel.scale.setScalar(scale);
-        loadedModel.position.copy(centre.multiplyScalar(-scale));
-        root.add(loadedModel);
-        model = loadedModel;
-        loaded = true;
-        camera.position.set(0, 0.35, 3.4);
-        explode.hidden = parts.length < 2;
-        resolve();
-      },
-      undefined,
-      () => {
-        if (!closed) {
-          cleanup();
-          showEmpty(host, MODEL_LOAD_FAILED);
-        }
-        resolve();
-      },
-    );
-  });
+  let loadedModel: ThreeModule.Object3D;
+  try {
+    loadedModel = await loadModelScene(GLTFLoader, address, options.readDiskMedia);
+  } catch {
+    if (!closed) {
+      cleanup();
+      showEmpty(host, MODEL_LOAD_FAILED);
+    }
+    return;
+  }
+  // A model that arrives after its stage closed is never shown: its GPU memory goes at once.
+  if (closed) {
+    disposeObject(loadedModel);
+    return;
+  }
+  const box = new THREE.Box3().setFromObject(loadedModel);
+  const size = box.getSize(new THREE.Vector3());
+  const centre = box.getCenter(new THREE.Vector3());
+  const largest = Math.max(size.x, size.y, size.z) || 1;
+  const scale = 2.4 / largest;
+  // Parts explode in the model's own units, before it is scaled into the stage.
+  parts = explodeParts(loadedModel, largest * 0.16);
+  loadedModel.scale.setScalar(scale);
+  loadedModel.position.copy(centre.multiplyScalar(-scale));
+  root.add(loadedModel);
+  model = loadedModel;
+  loaded = true;
+  camera.position.set(0, 0.35, 3.4);
+  explode.hidden = parts.length < 2;
 }

@@ -13,6 +13,7 @@ import { createDocumentPages, type DocumentPages } from "./documentPages";
 import { setUpMessageGallery } from "./gallery";
 import type { Layer, LayerHandle, LayerServices } from "./layers";
 import { cleanupModelStage, renderModelStage } from "./modelStage";
+import type { ReadDiskMedia } from "./mediaSource";
 import type { PdfModule } from "./pdf";
 
 export const DOCUMENT_UNAVAILABLE = "This document cannot be shown here.";
@@ -22,6 +23,8 @@ export interface PanelDeps {
   assetById: AssetLookup;
   sourceForAsset: AssetSource;
   getModelRuntime(): Promise<ModelRuntime>;
+  /** On a page opened from disk, a model's or document's bytes from the package (see PlayerCore.readDiskMedia). */
+  readDiskMedia?: ReadDiskMedia;
   iconBodies: Readonly<Record<string, string>>;
   layers(): LayerServices | undefined;
   /** A scene sound this hotspot plays by itself pauses while its panel shows. */
@@ -132,7 +135,7 @@ export function createPanel(deps: PanelDeps) {
       frame.src = frameAddress;
       view = frame;
     } else {
-      pages = createDocumentPages(address.trim(), startPage, deps.getPdfjs, DOCUMENT_UNAVAILABLE);
+      pages = createDocumentPages(address.trim(), startPage, deps.getPdfjs, DOCUMENT_UNAVAILABLE, deps.readDiskMedia);
       view = pages.element;
     }
     const drawn = pages;
@@ -242,7 +245,7 @@ export function createPanel(deps: PanelDeps) {
     }
     const modelStage = el.querySelector<HTMLElement>(".model-stage");
     if (modelStage) {
-      void renderModelStage(modelStage, source, { autoRotate: hotspot.autoRotate !== false, getModelRuntime: deps.getModelRuntime, panel: el });
+      void renderModelStage(modelStage, source, { autoRotate: hotspot.autoRotate !== false, getModelRuntime: deps.getModelRuntime, readDiskMedia: deps.readDiskMedia, panel: el });
     }
     deps.changed();
   }

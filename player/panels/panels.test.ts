@@ -8,6 +8,7 @@ import { setUpMessageGallery } from "./gallery";
 import { createLayerStack } from "./layers";
 import { createPanel, DOCUMENT_UNAVAILABLE } from "./panel";
 import { collectExplodeEntries, explodeParts, findLayerIndex, findPartLabel } from "./parts";
+import { loadModelScene, pdfSourceFor } from "./mediaSource";
 import { buildPdfSource } from "./pdf";
 
 const hs = (fields: Partial<Hotspot>): Hotspot => ({ id: "h", type: "info", label: "", position: { yaw: 0, pitch: 0 }, ...fields }) as Hotspot;
@@ -210,5 +211,25 @@ describe("document panel without a PDF viewer", () => {
     expect([asked, drawn.element.querySelector(".document-pages")?.textContent]).toEqual([1, DOCUMENT_UNAVAILABLE]);
     expect(hasBuiltInPdfViewer({ pdfViewerEnabled: false })).toBe(false);
     expect(hasBuiltInPdfViewer({} as Navigator)).toBe(true);
+  });
+});
+
+describe("media from disk", () => {
+  it("parses a model from the disk bytes and opens a document from them; without bytes the address is loaded as before", async () => {
+    const { GLTFLoader } = await import("three/examples/jsm/loaders/GLTFLoader.js");
+    const { SAMPLE_MODEL_GLB_BASE64 } = await import("../../model/sampleModel.generated");
+    const glb = Uint8Array.from(atob(SAMPLE_MODEL_GLB_BASE64), (c) => c.charCodeAt(0)).buffer;
+    const asked: string[] = [];
+    const fromDisk = async (address: string) => (asked.push(address), glb.slice(0));
+    const scene = await loadModelScene(GLTFLoader, "assets/tv.glb", fromDisk);
+    let meshes = 0;
+    scene.traverse((object) => (meshes += (object as THREE.Mesh).isMesh ? 1 : 0));
+    expect(meshes).toBeGreaterThan(1);
+    expect(asked).toEqual(["assets/tv.glb"]);
+
+    const pdf = await pdfSourceFor("assets/guide.pdf", async () => new Uint8Array([37, 80, 68, 70]).buffer);
+    expect(pdf).toEqual({ data: new Uint8Array([37, 80, 68, 70]) });
+    expect(await pdfSourceFor("assets/guide.pdf", async () => null)).toEqual({ url: "assets/guide.pdf" });
+    expect(await pdfSourceFor("assets/guide.pdf", undefined)).toEqual({ url: "assets/guide.pdf" });
   });
 });

@@ -5,7 +5,8 @@ import type * as ThreeModule from "three";
 import type { Hotspot, Scene } from "../../model";
 import type { PlayerCore } from "../core";
 import { PAGE_IDS } from "../page/elementIds";
-import { buildPdfSource, renderPdfPageToCanvas } from "../panels/pdf";
+import { loadModelScene, pdfSourceFor } from "../panels/mediaSource";
+import { renderPdfPageToCanvas } from "../panels/pdf";
 import { clickInEye } from "../vr/stereo";
 import { headPose, type HeadPose, loadCanvasImage } from "../vr/toolkit";
 import { vrPanelContent } from "./content";
@@ -42,23 +43,32 @@ interface OpenPdf extends VrPdfDocument {
   proxy: PdfProxy;
 }
 
+/**
+ * A picture for a VR canvas. A page opened from disk may draw the picture beside it but not upload the
+ * canvas then, so the picture comes from the bytes of its script there.
+ */
+async function loadVrPicture(core: PlayerCore, address: string): Promise<HTMLImageElement | null> {
+  const bytes = await core.readDiskMedia(address).catch(() => null);
+  if (!bytes) return loadCanvasImage(address);
+  const own = URL.createObjectURL(new Blob([bytes]));
+  try {
+    return await loadCanvasImage(own);
+  } finally {
+    // A loaded picture stays drawable without its address.
+    URL.revokeObjectURL(own);
+  }
+}
+
 function pageLoaders(core: PlayerCore): VrPanelLoaders {
   return {
     model: async (address, progress) => {
       const { GLTFLoader } = await core.getModelRuntime();
-      return new Promise((resolve, reject) => {
-        new GLTFLoader().load(
-          address,
-          (gltf) => resolve(gltf.scene),
-          (event) => progress(event.loaded, event.lengthComputable && event.total > 0 ? event.total : null),
-          (error) => reject(error),
-        );
-      });
+      return loadModelScene(GLTFLoader, address, core.readDiskMedia, progress);
     },
-    image: (address) => loadCanvasImage(address),
+    image: (address) => loadVrPicture(core, address),
     openDocument: async (address) => {
       const pdfjs = await core.services.panel.getPdfjs?.();
-      const source = buildPdfSource(address);
+      const source = await pdfSourceFor(address, core.readDiskMedia);
       if (!pdfjs || !source) return null;
       const task = pdfjs.getDocument(source);
       try {
@@ -151,7 +161,7 @@ export function install(core: PlayerCore): void {
       draw: (pages, pageIndex) =>
         buildVrMapTexture({
           map: pages, pageIndex, currentSceneId: core.activeScene()?.id, accent, sceneCount: scenes().length,
-          thumbnailOf: (scene) => core.getSceneThumbnailSource(scene), sceneById: (id) => core.sceneById(id), loadImage: loadCanvasImage,
+          thumbnailOf: (scene) => core.getSceneThumbnailSource(scene), sceneById: (id) => core.sceneById(id), loadImage: (address: string) => loadVrPicture(core, address),
         }),
       currentSceneId: () => core.activeScene()?.id,
       accent: () => accent,

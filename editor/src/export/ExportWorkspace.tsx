@@ -137,7 +137,7 @@ export function ExportWorkspace() {
             onChange={(openFromDisk) => set({ openFromDisk })}
             title="Open from disk (double-click index.html)"
           >
-            Adds a script copy of each panorama (a third larger than the picture), so the tour plays straight from the folder without a web server.
+            Adds a script copy of each panorama, picture, 3D model and PDF document (a third larger than the file), so the tour plays straight from the folder without a web server.
           </OptionRow>
           {desktop && (
             <OptionRow id="export-zip" checked={options.createZip} onChange={(createZip) => set({ createZip })} title="Also create a .zip">
@@ -185,7 +185,7 @@ export function ExportWorkspace() {
             </summary>
             <div className="export-serving-body">
               <p>
-                Each panorama also travels as a small script beside its file, which a browser lets a page opened from disk read. Double-click{" "}
+                Each panorama, picture, 3D model and PDF document also travels as a small script beside its file, which a browser lets a page opened from disk read. Double-click{" "}
                 <code>index.html</code> in the exported folder, or copy the folder to a USB stick and open it there.
               </p>
               {desktop && <p>To check the finished tour as a web visitor sees it, use "Preview in browser".</p>}

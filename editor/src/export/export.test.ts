@@ -88,20 +88,39 @@ describe("request", () => {
     } as unknown as PreparedOutput["builder"],
   });
 
-  it("carries data as Base64, files by path, in document order; with open from disk panoramas get a script", () => {
+  it("carries data as Base64, files by path, in document order; with open from disk panoramas, models and PDFs get a script", () => {
     expect(packageAssets(tour())).toEqual([
       { fileName: "p1-p1.jpg", base64Contents: "AAAA" },
       { fileName: "doc-guide.pdf", sourcePath: "/projects/t/assets/guide.pdf" },
     ]);
     expect(packageAssets(tour(), true)).toEqual([
       { fileName: "p1-p1.jpg", base64Contents: "AAAA", diskScript: true },
-      { fileName: "doc-guide.pdf", sourcePath: "/projects/t/assets/guide.pdf" },
+      { fileName: "doc-guide.pdf", sourcePath: "/projects/t/assets/guide.pdf", diskScript: true },
     ]);
     const dotted = tour();
     dotted.assets[0] = { ...dotted.assets[0], name: "odd.", relativePath: "assets/odd", mimeType: "application/x-unknown" };
     expect(packageAssets(dotted, true)[0]).toEqual({ fileName: "p1-odd", base64Contents: "AAAA", diskScript: true });
     const request = buildExportRequest(prepared(tour()), "/out", { includeVrSync: false, removeBranding: false, createZip: false, openFromDisk: true });
-    expect(request.assets.map((a) => a.diskScript === true)).toEqual([true, false]);
+    expect(request.assets.map((a) => a.diskScript === true)).toEqual([true, true]);
+  });
+
+  // What the player parses or uploads itself (the VR panels draw pictures into textures) needs a script;
+  // what plays from disk as it is does not.
+  it.each<[Partial<Asset>, boolean]>([
+    [{ kind: "panorama", name: "room.jpg" }, true],
+    [{ kind: "panorama", name: "spin.webm", mimeType: "video/webm" }, true],
+    [{ kind: "object", name: "tv.glb", mimeType: "model/gltf-binary" }, true],
+    [{ kind: "object", name: "chair.gltf" }, true],
+    [{ kind: "document", name: "Guide", relativePath: "assets/guide.PDF" }, true],
+    [{ kind: "document", name: "scan", mimeType: "application/pdf" }, true],
+    [{ kind: "document", name: "notes.txt", mimeType: "text/plain" }, false],
+    [{ kind: "image", name: "plan.jpg" }, true],
+    [{ kind: "floorplan", name: "ground.png", mimeType: "image/png" }, true],
+    [{ kind: "audio", name: "voice.mp3" }, false],
+    [{ kind: "video", name: "clip.mp4" }, false],
+  ])("%o has a disk script: %s", (fields, expected) => {
+    const asset = { id: "a", relativePath: `assets/${fields.name}`, filePath: `/p/${fields.name}`, ...fields } as Asset;
+    expect(packageAssets({ ...tour(), assets: [asset] }, true)[0].diskScript === true).toBe(expected);
   });
 
   it("writes the disk script as a classic script that hands the page its file name and bytes", () => {
@@ -172,8 +191,13 @@ describe("summary and messages", () => {
   it("counts what the package carries and names scenes without a photo", () => {
     const project = tour();
     expect(exportSummary(project)).toEqual({ scenes: 2, assets: 2, estimatedBytes: 5003 });
-    // Opening from disk adds a Base64 copy of the one panorama carried (3 bytes), not of the document.
-    expect(diskScriptBytes(project)).toBe(4);
+    // Opening from disk adds a Base64 copy of the panorama carried (3 bytes), of the PDF (5000 bytes),
+    // then of a model and a picture; a sound plays from disk as it is and costs nothing more.
+    expect(diskScriptBytes(project)).toBe(4 + 6668);
+    project.assets.push({ id: "tv", name: "tv.glb", kind: "object", relativePath: "assets/tv.glb", filePath: "/p/tv.glb", sizeBytes: 30 });
+    project.assets.push({ id: "pic", name: "pic.jpg", kind: "image", relativePath: "assets/pic.jpg", filePath: "/p/pic.jpg", sizeBytes: 300 });
+    project.assets.push({ id: "voice", name: "voice.mp3", kind: "audio", relativePath: "assets/voice.mp3", filePath: "/p/voice.mp3", sizeBytes: 3000 });
+    expect(diskScriptBytes(project)).toBe(4 + 6668 + 40 + 400);
     expect(missingPhotoNote(project)).toBe('"s2" has no 360° photo yet, so the export shows a generated stand-in room there. Import a photo for it before publishing.');
     project.assets = [];
     expect(missingPhotoNote(project)).toMatch(/^2 scenes have .* for them before publishing\.$/);

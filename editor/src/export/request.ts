@@ -1,6 +1,7 @@
 // The package a prepared project becomes: the host's ExportPackageRequest, which the browser
 // writer reads too, so both write the same files.
 import { hasPackageFile, packageFileName, type Asset, type TourProject } from "../../../model";
+import { needsDiskScript } from "../../../packaging/diskMedia";
 import { projectFileName } from "./names";
 import { packageFormText } from "./packageForm";
 import type { PreparedOutput } from "./prepare";
@@ -39,7 +40,7 @@ export interface PackageChoices {
   includeVrSync: boolean;
   removeBranding: boolean;
   createZip: boolean;
-  /** Carry each panorama as a script too, so index.html plays when opened from disk. */
+  /** Carry each panorama, picture, 3D model and PDF document as a script too, so index.html plays when opened from disk. */
   openFromDisk?: boolean;
 }
 
@@ -49,9 +50,6 @@ export function utf8Base64(text: string): string {
   for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
   return btoa(binary);
 }
-
-/** The media a page opened from disk must read through a script: what goes to WebGL, the panoramas. */
-export const needsDiskScript = (asset: Pick<Asset, "kind">) => asset.kind === "panorama";
 
 export function packageAssets(project: TourProject, openFromDisk = false): ExportPackageAsset[] {
   return project.assets.filter(hasPackageFile).map((asset) => {

@@ -1,5 +1,6 @@
 // What the Export workspace says about the package before it is built.
 import { hasPackageFile, type Asset, type Scene, type TourProject } from "../../../model";
+import { needsDiskScript } from "../../../packaging/diskMedia";
 
 /** The same test the export applies: a scene whose panorama has no bytes to carry gets the stand-in room. */
 export function lacksPanorama(project: Pick<TourProject, "assets">, scene: Pick<Scene, "panoramaAssetId">): boolean {
@@ -31,10 +32,10 @@ export function exportSummary(project: TourProject): ExportSummary {
   };
 }
 
-/** What opening from disk adds: a Base64 script copy (4/3 of the bytes) of every panorama carried. */
+/** What opening from disk adds: a Base64 script copy (4/3 of the bytes) of every medium carried that needs one. */
 export function diskScriptBytes(project: TourProject): number {
   return project.assets
-    .filter((asset) => withBytes(asset) && asset.kind === "panorama")
+    .filter((asset) => withBytes(asset) && needsDiskScript(asset))
     .reduce((sum, asset) => sum + (typeof asset.sizeBytes === "number" && asset.sizeBytes > 0 ? Math.ceil(asset.sizeBytes / 3) * 4 : 0), 0);
 }
 

@@ -37,7 +37,7 @@ export interface ExportOptions {
   optimiseImages: boolean;
   removeBadge: boolean;
   includeVrSync: boolean;
-  /** Also carry each panorama as a script, so the package plays when index.html is opened from disk. */
+  /** Also carry each panorama, picture, 3D model and PDF document as a script, so the package plays when index.html is opened from disk. */
   openFromDisk: boolean;
 }
 
