@@ -11,8 +11,8 @@ import {
   TextureLoader,
   Vector3,
   VideoTexture,
+  PerspectiveCamera,
   type Material,
-  type PerspectiveCamera,
   type Texture,
 } from "three";
 import { OrbitControls } from "three/examples/jsm/controls/OrbitControls.js";
@@ -111,6 +111,19 @@ const PARKED = "translate(-100000px, -100000px)";
 const OUTLINE_ROOM = 24;
 const LOOK = 0.1;
 
+/** `camera` posed as the view opens on `view`, for the element's shape. */
+function openingCamera(camera: PerspectiveCamera, view: { yaw: number; pitch: number; fov?: number } | undefined, element: HTMLElement): PerspectiveCamera {
+  const { width, height } = element.getBoundingClientRect();
+  camera.fov = view?.fov ?? 75;
+  camera.aspect = width / Math.max(1, height);
+  camera.position.set(0, 0, LOOK);
+  const [x, y, z] = directionToVector(view?.yaw ?? 0, view?.pitch ?? 0);
+  camera.lookAt(x * LOOK, y * LOOK, LOOK + z * LOOK);
+  camera.updateProjectionMatrix();
+  camera.updateMatrixWorld();
+  return camera;
+}
+
 export default function PanoramaViewer(props: PanoramaViewerProps) {
   const { scene, panorama, selectedHotspotId, onPlace, onPick } = props;
   const rig = useRef<Rig>({ camera: null, controls: null, element: null, anchors: new Map(), sizes: null, invalidate: null, place: null, turnTo: null });
@@ -170,9 +183,13 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
     };
   }, [drag]);
 
+  // Until the view's controls are up (the 3D scene mounts a moment after the canvas), a press is
+  // read with the camera the view opens with, so an early click still lands where it was aimed.
+  const startCamera = useMemo(() => new PerspectiveCamera(), []);
   const directionOf = (event: { clientX: number; clientY: number }) => {
     const { camera, element } = rig.current;
-    return camera && element ? directionAtScreen(camera, element, event.clientX, event.clientY) : null;
+    if (!element) return null;
+    return directionAtScreen(camera ?? openingCamera(startCamera, scene.initialView, element), element, event.clientX, event.clientY);
   };
 
   const highlights = scene.hotspots.filter((hotspot) => hotspotShape(hotspot) === "highlight");
