@@ -188,7 +188,8 @@ describe("panorama view: hotspot forms", () => {
       ["h-desk", -34, 4],
       ["h-ripple", -18, 14],
     ] as const;
-    for (const [id, yaw, pitch] of markers) expect(await offBy(id, yaw, pitch), id).toBeLessThan(3);
+    // (The renderer takes the canvas's size a moment after the page has laid it out.)
+    for (const [id, yaw, pitch] of markers) await expect.poll(() => offBy(id, yaw, pitch), { timeout: 10_000 }).toBeLessThan(3);
     // The canvas shrinks inside the page (the window keeps its size): the markers follow.
     await page.locator(".panorama-canvas").evaluate((element: HTMLElement) => {
       element.style.inset = "0 0 35% 0";
