@@ -142,6 +142,41 @@ describe("panorama view: hotspot forms", () => {
     }
   });
 
+  it("draws markers at their directions, also after the view's canvas changes size", async () => {
+    const { page, errors, context } = await editor({ viewport: { width: 1440, height: 900 } });
+    // Where the starting view (yaw 0, pitch 0, 75 degrees, camera 0.1 behind the centre) shows a
+    // direction at distance 4.5, in the canvas's pixels.
+    const expected = async (yaw: number, pitch: number) => {
+      const box = (await page.locator(".panorama-canvas").boundingBox())!;
+      const rad = Math.PI / 180;
+      const focal = box.height / 2 / Math.tan(37.5 * rad);
+      const depth = 4.5 * Math.cos(yaw * rad) * Math.cos(pitch * rad) + 0.1;
+      return { x: box.x + box.width / 2 + (focal * 4.5 * Math.sin(yaw * rad) * Math.cos(pitch * rad)) / depth, y: box.y + box.height / 2 - (focal * 4.5 * Math.sin(pitch * rad)) / depth };
+    };
+    const centreOf = (id: string) =>
+      page.locator(`[data-hotspot-id="${id}"] .viewer-hotspot-disc`).evaluate((element) => {
+        const rect = element.getBoundingClientRect();
+        return { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 };
+      });
+    const offBy = async (id: string, yaw: number, pitch: number) => {
+      const [at, want] = [await centreOf(id), await expected(yaw, pitch)];
+      return Math.hypot(at.x - want.x, at.y - want.y);
+    };
+    const markers = [
+      ["h-desk", -34, 4],
+      ["h-ripple", -18, 14],
+    ] as const;
+    // (The renderer takes the canvas's size a moment after the page has laid it out.)
+    for (const [id, yaw, pitch] of markers) await expect.poll(() => offBy(id, yaw, pitch), { timeout: 10_000 }).toBeLessThan(3);
+    // The canvas shrinks inside the page (the window keeps its size): the markers follow.
+    await page.locator(".panorama-canvas").evaluate((element: HTMLElement) => {
+      element.style.inset = "0 0 35% 0";
+    });
+    for (const [id, yaw, pitch] of markers) await expect.poll(() => offBy(id, yaw, pitch), { timeout: 10_000 }).toBeLessThan(3);
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+
   it("keeps a hotspot turned out of the view off the screen yet focusable, and turns back to it when it takes the focus", async () => {
     const { page, errors, context } = await editor();
     const box = (await page.locator(".panorama-canvas").boundingBox())!;

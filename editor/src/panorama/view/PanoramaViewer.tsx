@@ -551,7 +551,7 @@ const ViewRig = memo(function ViewRig({
   focusRequest: FocusRequest | null;
   onPose: (pose: ViewPose) => void;
 }) {
-  const { camera, gl, size, invalidate } = useThree();
+  const { camera, gl, invalidate, get } = useThree();
   const perspective = camera as PerspectiveCamera;
   const onPoseRef = useRef(onPose);
   onPoseRef.current = onPose;
@@ -629,6 +629,9 @@ const ViewRig = memo(function ViewRig({
   // Every drawn element follows its anchor for the camera as it is now; only what changed is written.
   const placeAnchors = () => {
     perspective.updateMatrixWorld();
+    // The canvas's size as it is now: the one this component last rendered with can be out of
+    // date once the canvas has been resized (say, when the validation list opens below it).
+    const { size } = get();
     const unit = planeUnitsPerPixel(size.height);
     // A point of the scene on the screen, or null when it lies behind the camera.
     const toScreen = (point: Vector3): ScreenPoint | null => {
