@@ -60,6 +60,28 @@ export function packagePage(work, project, pictures, name, args = [], tool = joi
   return out;
 }
 
+/**
+ * One scene on the full.jpg, light.jpg and preview.jpg in `folder`, the last two as the first's light and
+ * preview versions, packaged into work/<name> (by `tool`, another build's packaging tool, when given).
+ */
+export function variantsPage(work, folder, name, tool) {
+  const project = benchProject({
+    id: "project-bench",
+    name: "Benchmark",
+    scenes: [{ id: "scene-bench", name: "Bench", panoramaAssetId: "asset-panorama-full", initialView: { yaw: 22.5, pitch: 0, fov: 75 }, hotspots: [] }],
+    assets: [
+      { id: "asset-panorama-full", name: "full.jpg", kind: "panorama", relativePath: "assets/full.jpg", mimeType: "image/jpeg" },
+      { id: "asset-panorama-full-light", name: "light.jpg", kind: "panorama", relativePath: "assets/light.jpg", mimeType: "image/jpeg" },
+      { id: "asset-panorama-full-preview", name: "preview.jpg", kind: "panorama", relativePath: "assets/preview.jpg", mimeType: "image/jpeg" },
+    ],
+    settings: { startSceneId: "scene-bench" },
+  });
+  const variants = join(work, "variants.json");
+  writeFileSync(variants, JSON.stringify({ "asset-panorama-full": { light: "asset-panorama-full-light", preview: "asset-panorama-full-preview" } }));
+  const pictures = Object.fromEntries(["full.jpg", "light.jpg", "preview.jpg"].map((file) => [file, join(folder, file)]));
+  return packagePage(work, project, pictures, name, ["--panorama-variants", variants], tool);
+}
+
 /** A page of `scenes` on one 2048 x 1024 gradient panorama, packaged into work/page. */
 export function gradientPage(work, { id, name, scenes, startSceneId }) {
   const picture = join(work, "pano.jpg");

@@ -8,7 +8,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { benchProject, launchBrowser, median, packagePage, percentile, root, serveSites } from "./page.mjs";
+import { launchBrowser, median, percentile, root, serveSites, variantsPage } from "./page.mjs";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 9);
 const PAN_MS = 2500;
@@ -38,24 +38,6 @@ function makePanoramas(folder) {
   ]);
   run("convert", [full, "-resize", "4096x2048", "-quality", "80", join(folder, "light.jpg")]);
   run("convert", [full, "-resize", "1024x512", "-quality", "60", join(folder, "preview.jpg")]);
-}
-
-function buildOurPage(folder, tool = undefined, name = "ours") {
-  const project = benchProject({
-    id: "project-bench",
-    name: "Benchmark",
-    scenes: [{ id: "scene-bench", name: "Bench", panoramaAssetId: "asset-panorama-full", initialView: { yaw: 22.5, pitch: 0, fov: 75 }, hotspots: [] }],
-    assets: [
-      { id: "asset-panorama-full", name: "full.jpg", kind: "panorama", relativePath: "assets/full.jpg", mimeType: "image/jpeg" },
-      { id: "asset-panorama-full-light", name: "light.jpg", kind: "panorama", relativePath: "assets/light.jpg", mimeType: "image/jpeg" },
-      { id: "asset-panorama-full-preview", name: "preview.jpg", kind: "panorama", relativePath: "assets/preview.jpg", mimeType: "image/jpeg" },
-    ],
-    settings: { startSceneId: "scene-bench" },
-  });
-  const variants = join(work, "variants.json");
-  writeFileSync(variants, JSON.stringify({ "asset-panorama-full": { light: "asset-panorama-full-light", preview: "asset-panorama-full-preview" } }));
-  const pictures = Object.fromEntries(["full.jpg", "light.jpg", "preview.jpg"].map((file) => [file, join(folder, file)]));
-  return packagePage(work, project, pictures, name, ["--panorama-variants", variants], tool);
 }
 
 function buildPannellumPage(folder) {
@@ -259,9 +241,9 @@ try {
   const pictures = join(work, "pictures");
   mkdirSync(pictures);
   makePanoramas(pictures);
-  const ours = buildOurPage(pictures);
+  const ours = variantsPage(work, pictures, "ours");
   // BENCH_BASE_TOOL=<another build's package-tour.mjs>: that build's page is measured too, interleaved.
-  const basePage = process.env.BENCH_BASE_TOOL ? buildOurPage(pictures, resolve(process.env.BENCH_BASE_TOOL), "base") : null;
+  const basePage = process.env.BENCH_BASE_TOOL ? variantsPage(work, pictures, "base", resolve(process.env.BENCH_BASE_TOOL)) : null;
   const theirs = buildPannellumPage(pictures);
   const server = await serveSites(basePage ? { ours, base: basePage, pannellum: theirs } : { ours, pannellum: theirs });
   const base = `http://127.0.0.1:${server.address().port}`;

@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { benchProject, launchBrowser, median, packagePage, percentile, root, serveSites } from "./page.mjs";
+import { launchBrowser, median, percentile, serveSites, variantsPage } from "./page.mjs";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 const WIDTH = 8192;
@@ -29,24 +29,6 @@ function makePanoramas(folder) {
   run("convert", ["-size", `${WIDTH}x${HEIGHT}`, "xc:black", ...draw, "-quality", "85", full]);
   run("convert", [full, "-resize", "4096x2048", "-quality", "80", join(folder, "light.jpg")]);
   run("convert", [full, "-resize", "1024x512", "-quality", "60", join(folder, "preview.jpg")]);
-}
-
-function buildPage(folder, tool, name) {
-  const project = benchProject({
-    id: "project-bench",
-    name: "Benchmark",
-    scenes: [{ id: "scene-bench", name: "Bench", panoramaAssetId: "asset-panorama-full", initialView: { yaw: 22.5, pitch: 0, fov: 75 }, hotspots: [] }],
-    assets: [
-      { id: "asset-panorama-full", name: "full.jpg", kind: "panorama", relativePath: "assets/full.jpg", mimeType: "image/jpeg" },
-      { id: "asset-panorama-full-light", name: "light.jpg", kind: "panorama", relativePath: "assets/light.jpg", mimeType: "image/jpeg" },
-      { id: "asset-panorama-full-preview", name: "preview.jpg", kind: "panorama", relativePath: "assets/preview.jpg", mimeType: "image/jpeg" },
-    ],
-    settings: { startSceneId: "scene-bench" },
-  });
-  const variants = join(work, "variants.json");
-  writeFileSync(variants, JSON.stringify({ "asset-panorama-full": { light: "asset-panorama-full-light", preview: "asset-panorama-full-preview" } }));
-  const pictures = Object.fromEntries(["full.jpg", "light.jpg", "preview.jpg"].map((file) => [file, join(folder, file)]));
-  return packagePage(work, project, pictures, name, ["--panorama-variants", variants], tool);
 }
 
 // Runs in the page first: times every upload call of a picture wider than the light one (the export
@@ -145,8 +127,8 @@ try {
   const pictures = join(work, "pictures");
   mkdirSync(pictures);
   makePanoramas(pictures);
-  const folders = { new: buildPage(pictures, join(root, "build/tools/package-tour.mjs"), "new") };
-  if (process.env.BENCH_BASE_TOOL) folders.base = buildPage(pictures, resolve(process.env.BENCH_BASE_TOOL), "base");
+  const folders = { new: variantsPage(work, pictures, "new") };
+  if (process.env.BENCH_BASE_TOOL) folders.base = variantsPage(work, pictures, "base", resolve(process.env.BENCH_BASE_TOOL));
   const server = await serveSites(folders);
   const address = `http://127.0.0.1:${server.address().port}`;
   const browser = await launchBrowser();
