@@ -35,7 +35,11 @@ import {
 } from "../../../../model";
 import type { FocusRequest, ViewPose } from "../../shell/store";
 import { HotspotMarker, type MarkerHandlers } from "./HotspotMarker";
-import { distanceScale, floorBasis, outsideView, planeCorners, planeUnitsPerPixel, quadTransform, wallBasis, type PlaneBasis, type ScreenPoint } from "./anchorMaths";
+import { distanceScale, floorBasis, outsideView, planeCorners, planeUnitsPerPixel, quadTransform, wallBasis, type ScreenPoint } from "./anchorMaths";
+import type { Anchor, AnchorEntry, Placement } from "./anchors";
+import { MarkerLayer } from "./markerLayer/MarkerLayer";
+import type { MarkerPictures } from "./markerLayer/markerPictures";
+import { watchPictures } from "./markerLayer/pictureUpkeep";
 import { highlightBand, highlightFill } from "./highlightGeometry";
 import { easeOpacity, HIGHLIGHT_START, highlightColour, highlightTargets, pulseAt, settled } from "./highlightLook";
 import { drawPlaceholderPanorama } from "./placeholder";
@@ -67,27 +71,6 @@ type Drag =
   | { kind: "corner"; id: string; index: number }
   | { kind: "shape"; id: string; start: Direction; polygon: Direction[] };
 
-// How a drawn element follows its anchor: camera-facing and shrinking with distance, at its own
-// screen size (centred, or standing on the anchor), or lying on a plane in the scene.
-type Placement = { kind: "sprite" } | { kind: "screen"; align: "centre" | "bottom" } | { kind: "plane"; basis: PlaneBasis };
-
-interface Anchor {
-  key: string;
-  direction: Direction;
-  placement: Placement;
-  /** World units above the anchor's point. */
-  lift?: number;
-}
-
-interface AnchorEntry extends Omit<Anchor, "key"> {
-  element: HTMLElement | null;
-  /** The element's own size, measured when it changes. */
-  size?: { width: number; height: number };
-  shown?: string;
-  /** The unit vector of `direction`, worked out once per direction. */
-  unit?: { of: Direction; vector: readonly [number, number, number] };
-}
-
 // What the frame loop and the pointer handlers share without re-rendering.
 interface Rig {
   camera: PerspectiveCamera | null;
@@ -100,6 +83,15 @@ interface Rig {
   place: (() => void) | null;
   /** Turns the view to a direction, as a focus request does. */
   turnTo: ((to: Direction) => void) | null;
+  /** The layer the drawn elements sit in (see-through: their pictures are drawn in the 3D scene). */
+  overlay: HTMLElement | null;
+  /** The elements' pictures, once the 3D scene is up. */
+  pictures: MarkerPictures | null;
+  /**
+   * Whether the camera is on the move: the elements then stay where they were placed (and let
+   * presses through) while their pictures follow the camera; they are placed when it comes to rest.
+   */
+  moving: boolean;
 }
 
 const CLICK_SLOP = 4;
@@ -126,7 +118,7 @@ function openingCamera(camera: PerspectiveCamera, view: { yaw: number; pitch: nu
 
 export default function PanoramaViewer(props: PanoramaViewerProps) {
   const { scene, panorama, selectedHotspotId, onPlace, onPick } = props;
-  const rig = useRef<Rig>({ camera: null, controls: null, element: null, anchors: new Map(), sizes: null, invalidate: null, place: null, turnTo: null });
+  const rig = useRef<Rig>({ camera: null, controls: null, element: null, anchors: new Map(), sizes: null, invalidate: null, place: null, turnTo: null, overlay: null, pictures: null, moving: false });
   const [hoveredId, setHoveredId] = useState<string | null>(null);
   const [drag, setDrag] = useState<Drag | null>(null);
   const dragRef = useRef<Drag | null>(null);
@@ -214,12 +206,24 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
       onPlace(at.yaw, at.pitch);
       return;
     }
+    // While the view glides, the elements let presses through to the panorama; a click there may
+    // still be meant for the marker drawn under it.
+    const marker = rig.current.moving ? markerAtPoint(event.clientX, event.clientY) : null;
+    if (marker) {
+      onMarkerClick(marker);
+      return;
+    }
     const hit = highlightAt(at);
     if (hit && onPick) onPick(hit);
     else if (hit) {
       props.onSelect(hit.id);
       props.onActivate(hit);
     }
+  };
+  const markerAtPoint = (x: number, y: number) => {
+    settleAnchors(rig.current);
+    const id = (document.elementFromPoint(x, y)?.closest(".viewer-anchor[data-hotspot-id]") as HTMLElement | null)?.dataset.hotspotId;
+    return id ? scene.hotspots.find((hotspot) => hotspot.id === id) : undefined;
   };
   const highlightAt = (at: Direction) => [...highlights].reverse().find((hotspot) => insidePolygon(at, hotspot.polygon ?? []));
   // Pointing at a highlight lights it up and shows what a press would do.
@@ -342,6 +346,7 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
         const previous = entries.get(key);
         if (previous?.element) rig.current.sizes?.unobserve(previous.element);
         entries.delete(key);
+        repaint(rig.current, key);
         if (!element) {
           refCallbacks.current.delete(key);
           return;
@@ -382,9 +387,24 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
       }
       entry.placement = anchor.placement;
     }
-    if (changed) rig.current.place?.();
+    if (changed) {
+      rig.current.pictures?.markMoved();
+      rig.current.invalidate?.();
+      rig.current.place?.();
+    }
   }, [anchorByKey]);
   useEffect(() => () => rig.current.sizes?.disconnect(), []);
+  const anchorEntries = useCallback(() => rig.current.anchors, []);
+  const registerPictures = useCallback((pictures: MarkerPictures | null) => {
+    rig.current.pictures = pictures;
+  }, []);
+  const stopWatching = useRef<(() => void) | null>(null);
+  const overlayRef = useCallback((element: HTMLDivElement | null) => {
+    stopWatching.current?.();
+    stopWatching.current = null;
+    rig.current.overlay = element;
+    if (element) stopWatching.current = watchPictures(element, () => rig.current.pictures, () => rig.current.invalidate?.());
+  }, []);
 
   // A hotspot out of the view that takes the keyboard focus is turned to, so the focus is seen.
   const onOverlayFocus = (event: React.FocusEvent) => {
@@ -431,9 +451,10 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
           {highlights.map((hotspot) => (
             <HighlightArea key={hotspot.id} hotspot={hotspot} selected={hotspot.id === selectedHotspotId} hovered={hotspot.id === hoveredId} />
           ))}
+          <MarkerLayer anchors={anchorEntries} register={registerPictures} />
         </Canvas>
       </div>
-      <div className="panorama-overlay" onFocus={onOverlayFocus}>
+      <div className="panorama-overlay" ref={overlayRef} onFocus={onOverlayFocus}>
         {scene.hotspots.map((hotspot) => {
           const selected = hotspot.id === selectedHotspotId;
           const mode = hotspot.labelMode ?? "hover";
@@ -527,11 +548,14 @@ function observeSize(rig: Rig, element: HTMLElement) {
     for (const record of records) {
       const key = (record.target as HTMLElement).dataset.anchor;
       const entry = key ? rig.anchors.get(key) : undefined;
-      if (!entry) continue;
+      if (!key || !entry) continue;
       const target = record.target as HTMLElement;
       entry.size = { width: target.offsetWidth, height: target.offsetHeight };
       entry.shown = undefined;
+      rig.pictures?.markDirty(key);
     }
+    rig.pictures?.markMoved();
+    rig.invalidate?.();
     rig.place?.();
   });
   rig.sizes.observe(element);
@@ -697,12 +721,37 @@ const ViewRig = memo(function ViewRig({
       else invalidate();
     }
     // Damping keeps the view gliding for a moment after a drag.
-    if (controls.update()) invalidate();
-    placeAnchors();
+    const gliding = controls.update();
+    if (gliding) invalidate();
+    // While the camera moves only the pictures follow it (on the GPU); the elements are placed
+    // again once it stops.
+    if (gliding || turn.current) setMoving(rig.current, true);
+    else {
+      placeAnchors();
+      setMoving(rig.current, false);
+    }
   });
   rig.current.place = () => placeAnchors();
   return null;
 });
+
+/** The element of `key` looks different (or came, or went): its picture is painted again. */
+function repaint(rig: Rig, key: string) {
+  rig.pictures?.markDirty(key);
+  rig.invalidate?.();
+}
+
+function setMoving(rig: Rig, moving: boolean) {
+  if (rig.moving === moving) return;
+  rig.moving = moving;
+  rig.overlay?.toggleAttribute("data-moving", moving);
+}
+
+/** Places the elements for the camera as it is now, so they can be pressed where they are drawn. */
+function settleAnchors(rig: Rig) {
+  rig.place?.();
+  setMoving(rig, false);
+}
 
 const reducedMotion = () => typeof window !== "undefined" && !!window.matchMedia?.("(prefers-reduced-motion: reduce)").matches;
 
