@@ -4,7 +4,7 @@
 // every quad.
 import { BufferAttribute, BufferGeometry, type WebGLRenderer } from "three";
 import { directionToVector } from "../../../../../model";
-import { snapshotAnchors, type AnchorPicture, type LayerAnimation } from "../paint";
+import { snapshotAnchors, type AnchorPicture, type LayerAnimation, type PaintLayer } from "../paint";
 import type { AnchorEntry } from "../anchors";
 import { MARKER_RADIUS } from "../pointerMaths";
 import { ANIMATION } from "./markerMaterial";
@@ -13,7 +13,7 @@ import { placementMode, referencePoint } from "./quadMaths";
 
 interface Painted {
   picture: AnchorPicture;
-  slots: { slot: PaintedSlot; animation?: LayerAnimation }[];
+  slots: { layer: PaintLayer; slot: PaintedSlot; animation?: LayerAnimation }[];
   /** The element's stacking level among the others (its z-index). */
   level: number;
 }
@@ -108,7 +108,7 @@ export class MarkerPictures {
           onImages();
           return;
         }
-        slots.push({ slot, animation: layer.animation });
+        slots.push({ layer, slot, animation: layer.animation });
       }
       this.painted.set(key, { picture, slots, level: Number.isFinite(level) ? level : 0 });
     });
@@ -166,10 +166,8 @@ export class MarkerPictures {
       const [rx, ry] = referencePoint(placement, painted.picture.width, painted.picture.height);
       const kind = placementMode(placement);
       const basis = placement.kind === "plane" ? placement.basis : { right: [0, 0, 0], down: [0, 0, 0] };
-      painted.picture.layers.forEach((layer, layerIndex) => {
-        const item = painted.slots[layerIndex];
-        if (!item) return;
-        const { slot } = item;
+      for (const item of painted.slots) {
+        const { layer, slot } = item;
         const corners = [
           [layer.x, layer.y, slot.u0, slot.v0],
           [layer.x + layer.width, layer.y, slot.u1, slot.v0],
@@ -192,7 +190,7 @@ export class MarkerPictures {
         });
         index.set([q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3], q * 6);
         q += 1;
-      });
+      }
     }
     this.geometry.dispose();
     const geometry = new BufferGeometry();
