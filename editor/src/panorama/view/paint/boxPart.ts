@@ -65,7 +65,7 @@ function dashed(ctx: CanvasRenderingContext2D, x: number, y: number, width: numb
   const gap = line * (line >= 3 ? 1 : 2);
   // Each corner's quarter ellipse, near enough by the mean of its radii.
   const arcs = radii.reduce((sum, [rx, ry]) => sum + (Math.PI / 4) * (rx + ry), 0);
-  const straight = 2 * (width + height) - radii.reduce((sum, [rx, ry]) => sum + 2 * (rx + ry) / 2 + (rx + ry) / 2, 0);
+  const straight = 2 * (width + height) - radii.reduce((sum, [rx, ry]) => sum + rx + ry, 0);
   const length = Math.max(0, straight) + arcs;
   const fewer = Math.max(1, Math.floor((length + gap) / (dash + gap)));
   const spacing = (count: number) => (length - count * dash) / count;

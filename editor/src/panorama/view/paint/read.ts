@@ -1,5 +1,6 @@
 // Walks one anchor's subtree (laid out, its own transform removed) into parts in paint order.
 import { boxPart, boxRadii } from "./boxPart";
+import { fade } from "./group";
 import { apply, isIdentityLinear, linearTransform, multiply, px, rippleScale, seconds, transformedBounds, type Affine } from "./cssValues";
 import type { LayerAnimation } from "./index";
 import { imagePart, svgParts } from "./mediaPart";
@@ -132,7 +133,8 @@ function element(node: Element, parentLinear: Affine, parentOpacity: number, wal
   // The anchor's own transform is the view's (and removed while measuring).
   const own = root ? [1, 0, 0, 1, 0, 0] as Affine : linearTransform(played ? "none" : style.transform, style.rotate, style.scale);
   const linear = multiply(parentLinear, own);
-  const opacity = parentOpacity * (played ? 1 : parseFloat(style.opacity || "1"));
+  // The anchor's own opacity fades its whole picture at once (see fade).
+  const opacity = parentOpacity * (played || root ? 1 : parseFloat(style.opacity || "1"));
   if (!played && !(opacity > 0)) return;
   const box = measure(node, linear, style, walk);
   const target: Part[] = played ? [] : out;
@@ -179,6 +181,9 @@ function svgAnimation(child: Element, box: Box): LayerAnimation | undefined {
 
 /** The parts of one anchor, bottom first, measured from where it is laid out now. */
 export function readAnchor(anchor: HTMLElement, pending: Promise<void>[]): Part[] {
+  const style = getComputedStyle(anchor);
+  const alpha = parseFloat(style.opacity || "1");
+  if (!(alpha > 0) || hidden(anchor, style)) return [];
   const rect = anchor.getBoundingClientRect();
   const walk: Walk = { originX: rect.left, originY: rect.top, below: [], above: [], pending };
   const flow: Part[] = [];
@@ -186,7 +191,6 @@ export function readAnchor(anchor: HTMLElement, pending: Promise<void>[]): Part[
   const above: Part[] = [];
   for (const run of walk.above ?? []) run(above);
   // The anchor's own box lies under even what has a negative z-index.
-  const style = getComputedStyle(anchor);
-  const own = boxPart({ m: [1, 0, 0, 1, 0, 0], width: rect.width, height: rect.height }, style, parseFloat(style.opacity || "1"));
-  return [...(own ? [own] : []), ...walk.below, ...flow, ...above];
+  const own = boxPart({ m: [1, 0, 0, 1, 0, 0], width: rect.width, height: rect.height }, style, 1);
+  return fade([...(own ? [own] : []), ...walk.below, ...flow, ...above], alpha);
 }
