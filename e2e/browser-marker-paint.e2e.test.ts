@@ -77,16 +77,11 @@ async function compare(page: Page, names: readonly string[]) {
   return { shot, results };
 }
 
-// Limits from what the painter measures on every form (the worst: mean 0.21, block 19, the pointer's
-// arrows and the floor arrow's glow); a missing label, another shape or colour lands well outside
-// them. A dashed outline's dashes fall a little differently round its corners, so that form has
-// its own, looser block limit.
-const LIMITS: Record<string, { mean: number; block: number }> = { "wall-selected": { mean: 2, block: 170 } };
-const WITHIN = { mean: 0.5, block: 40 };
-const outside = (result: Difference) => {
-  const limit = LIMITS[result.name] ?? WITHIN;
-  return result.mean > limit.mean || result.block > limit.block;
-};
+// Limits from what the painter measures on every form (the worst: mean 0.21 on the pointer's arrows,
+// block 22 on the dashed outline); a missing label, another shape or colour lands far outside them
+// (mean 1.2 and block 150 at the least).
+const LIMIT = { mean: 0.4, block: 32 };
+const outside = (result: Difference) => result.mean > LIMIT.mean || result.block > LIMIT.block;
 
 describe("marker painting", () => {
   for (const theme of ["dark", "light"] as const) {

@@ -59,7 +59,7 @@ function drawShadow(ctx: CanvasRenderingContext2D, box: Box, radii: Radii, shado
 }
 
 // The page's dashes: 3 widths long with gaps of 2 widths (thicker lines: 2 and 1), the gaps evened
-// out so a whole number of them runs round the box, starting with a gap where the top edge begins.
+// out so a whole number of them runs round the box, starting with a dash where the top edge begins.
 function dashed(ctx: CanvasRenderingContext2D, x: number, y: number, width: number, height: number, radii: Radii, line: number): void {
   const dash = line * (line >= 3 ? 2 : 3);
   const gap = line * (line >= 3 ? 1 : 2);
@@ -71,12 +71,10 @@ function dashed(ctx: CanvasRenderingContext2D, x: number, y: number, width: numb
   const spacing = (count: number) => (length - count * dash) / count;
   const spaced = spacing(fewer + 1) > 0 && Math.abs(spacing(fewer + 1) - gap) < Math.abs(spacing(fewer) - gap) ? spacing(fewer + 1) : spacing(fewer);
   ctx.setLineDash([dash, Math.max(0, spaced)]);
-  ctx.lineDashOffset = dash;
   ctx.beginPath();
   roundedRect(ctx, x, y, width, height, radii);
   ctx.stroke();
   ctx.setLineDash([]);
-  ctx.lineDashOffset = 0;
 }
 
 function drawOutline(ctx: CanvasRenderingContext2D, box: Box, radii: Radii, outline: Outline): void {
