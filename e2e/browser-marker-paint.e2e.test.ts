@@ -50,13 +50,15 @@ interface Report {
   ripples: { originX: number; originY: number; rippleScale: number; duration: number }[];
 }
 
-async function open(theme: "dark" | "light", reducedMotion: "reduce" | "no-preference" = "no-preference") {
+async function open(theme: "dark" | "light", reducedMotion: "reduce" | "no-preference" = "no-preference", hover?: string) {
   const context = await browser.newContext({ viewport: { width: 1300, height: 900 }, deviceScaleFactor: 2, colorScheme: theme, reducedMotion });
   const page = await context.newPage();
   const errors: string[] = [];
   page.on("pageerror", (error) => errors.push(String(error)));
   await page.goto(`${server.url}?theme=${theme}`);
   await page.waitForSelector("body[data-ready]");
+  // A hover look is read like any other: the pointer rests on the marker while it is painted.
+  if (hover) await page.hover(`[data-case="${hover}"] .viewer-anchor`);
   const reports = await page.evaluate(() => (window as unknown as { markerPaint: { paint(): Promise<Report[]> } }).markerPaint.paint());
   return { context, page, errors, reports };
 }
@@ -86,7 +88,7 @@ const outside = (result: Difference) => result.mean > LIMIT.mean || result.block
 describe("marker painting", () => {
   for (const theme of ["dark", "light"] as const) {
     it(`draws every form as the browser shows it (${theme} theme)`, async () => {
-      const { context, page, errors, reports } = await open(theme);
+      const { context, page, errors, reports } = await open(theme, "no-preference", theme === "dark" ? "disc-hovered" : "landmark-hovered");
       const names = reports.map((report) => report.name);
       const { shot, results } = await compare(page, names);
       if (shots) {
