@@ -1,7 +1,9 @@
 // The marker painter against the browser: every marker form, drawn by the real components and
 // style sheets, is painted into a canvas beside it and the two are compared pixel by pixel, in both
 // themes; the pictures' bounds hold all they draw, the pulses come out as animated layers (none
-// under reduced motion), and a picture with something wrong is told apart.
+// under reduced motion), and a picture with something wrong is told apart. The same page in
+// WebKitGTK (the desktop window's engine, in its MiniBrowser through WebKitWebDriver, on the
+// tests' X display).
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -9,6 +11,7 @@ import { build } from "esbuild";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium, serveWeb, type WebServer } from "./support/browser";
+import { newSession, startDriver, stopDriver } from "./support/webdriver";
 
 const shots = process.env.ORBISK_SCREENSHOTS;
 let folder: string;
@@ -145,5 +148,48 @@ describe("marker painting", () => {
     const { results } = await compare(page, ["pulse-glow", "pulse-ripple-square", "landmark-pulse", "floor-arrow-pulse"]);
     expect(results.filter(outside)).toEqual([]);
     await context.close();
+  });
+
+  it("paints every form in WebKitGTK as it shows it", async () => {
+    const driver = await startDriver("/usr/bin/WebKitWebDriver", process.env);
+    try {
+      const browserOptions = { binary: "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", args: ["--automation"] };
+      const page = await newSession(driver, { "webkitgtk:browserOptions": browserOptions });
+      await page.setTimeouts(60_000);
+      await page.command("POST", "/window/rect", { width: 1300, height: 900 });
+      await page.command("POST", "/url", { url: `${server.url}?theme=dark` });
+      await expect.poll(() => page.execute<boolean>("return document.body.hasAttribute('data-ready')")).toBe(true);
+      const reports = await page.executeAsync<Report[] | string>(
+        "const done = arguments[arguments.length - 1]; window.markerPaint.paint().then(done, (error) => done(String(error)));",
+      );
+      if (typeof reports === "string") throw new Error(reports);
+      // WebDriver shows the viewport only: the page is compared a screenful at a time.
+      const results: Difference[] = [];
+      const seen = new Set<string>();
+      const height = await page.execute<number>("return document.documentElement.scrollHeight");
+      for (let y = 0; y < height; y += 600) {
+        await page.execute(`window.scrollTo(0, ${y}); return 0`);
+        await expect.poll(() => page.execute<number>("return Math.round(scrollY)")).toBe(Math.min(y, height - (await page.execute<number>("return innerHeight"))));
+        const shown = (await page.execute<string[]>("return window.markerPaint.inView()")).filter((name) => !seen.has(name));
+        shown.forEach((name) => seen.add(name));
+        const png = (await page.screenshotPng()).toString("base64");
+        results.push(
+          ...(await page.executeAsync<Difference[]>(
+            "const done = arguments[arguments.length - 1]; window.markerPaint.compare(arguments[0], arguments[1], true).then(done);",
+            [png, shown],
+          )),
+        );
+      }
+      expect(reports.map((report) => report.name).filter((name) => !seen.has(name))).toEqual([]);
+      for (const report of reports) {
+        expect(report.transformKept, report.name).toBe(true);
+        for (const layer of report.layers) expect(layer.overflow, `${report.name} draws outside its bounds`).toBeLessThanOrEqual(0);
+      }
+      // WebKit's own dashes and glows differ a little more from the canvas's (worst: mean 1.0, block 76).
+      expect(results.filter((result) => result.mean > 1.5 || result.block > 100)).toEqual([]);
+      expect(reports.find((report) => report.name === "floor-arrow-pulse")?.layers.map((layer) => layer.animation)).toEqual(["floor-chevron", "floor-chevron"]);
+    } finally {
+      await stopDriver(driver);
+    }
   });
 });

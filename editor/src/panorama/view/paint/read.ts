@@ -1,7 +1,7 @@
 // Walks one anchor's subtree (laid out, its own transform removed) into parts in paint order.
 import { boxPart, boxRadii } from "./boxPart";
 import { fade } from "./group";
-import { apply, isIdentityLinear, linearTransform, multiply, px, rippleScale, seconds, transformedBounds, type Affine } from "./cssValues";
+import { apply, isIdentityLinear, linearTransform, multiply, px, rippleScale, seconds, transformedBounds, type Affine, type Radii } from "./cssValues";
 import type { LayerAnimation } from "./index";
 import { imagePart, svgParts } from "./mediaPart";
 import { boxExtent, intersect, union, type Box, type Part } from "./part";
@@ -68,7 +68,7 @@ function clipped(parts: Part[], box: Box, style: CSSStyleDeclaration): Part[] {
   const top = px(style.borderTopWidth);
   const width = box.width - left - px(style.borderRightWidth);
   const height = box.height - top - px(style.borderBottomWidth);
-  const radii = boxRadii(style, box.width, box.height).map(([x, y]) => [Math.max(0, x - left), Math.max(0, y - top)]) as ReturnType<typeof boxRadii>;
+  const radii = boxRadii(style, box.width, box.height).map(([x, y]) => [Math.max(0, x - left), Math.max(0, y - top)]) as Radii;
   const area = boxExtent(box, { left: -left, top: -top, right: -(box.width - left - width), bottom: -(box.height - top - height) });
   return parts.map((part) => ({
     ...part,
@@ -131,7 +131,7 @@ function element(node: Element, parentLinear: Affine, parentOpacity: number, wal
   if (hidden(node, style)) return;
   const played = playedAnimation(style);
   // The anchor's own transform is the view's (and removed while measuring).
-  const own = root ? [1, 0, 0, 1, 0, 0] as Affine : linearTransform(played ? "none" : style.transform, style.rotate, style.scale);
+  const own: Affine = root ? [1, 0, 0, 1, 0, 0] : linearTransform(played ? "none" : style.transform, style.rotate, style.scale);
   const linear = multiply(parentLinear, own);
   // The anchor's own opacity fades its whole picture at once (see fade).
   const opacity = parentOpacity * (played || root ? 1 : parseFloat(style.opacity || "1"));
