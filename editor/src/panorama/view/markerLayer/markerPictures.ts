@@ -9,6 +9,7 @@ import type { AnchorEntry } from "../anchors";
 import { MARKER_RADIUS } from "../pointerMaths";
 import { ANIMATION } from "./markerMaterial";
 import { PictureAtlas, type PaintedSlot } from "./pictureAtlas";
+import type { AnimatedQuad } from "./pulseArea";
 import { placementMode, referencePoint } from "./quadMaths";
 
 interface Painted {
@@ -28,8 +29,8 @@ export class MarkerPictures {
   private readonly painted = new Map<string, Painted>();
   private readonly dirty = new Set<string>();
   private quadsStale = true;
-  /** Whether a quad of the last build is animated (the view then keeps drawing frames). */
-  animated = false;
+  /** The animated quads of the last build (the view keeps drawing frames while one is seen). */
+  animated: AnimatedQuad[] = [];
 
   constructor(
     private readonly anchors: () => ReadonlyMap<string, AnchorEntry>,
@@ -158,7 +159,7 @@ export class MarkerPictures {
     const origin = new Float32Array(quads * 8);
     const index = new Uint32Array(quads * 6);
     let q = 0;
-    let animated = false;
+    const animated: AnimatedQuad[] = [];
     for (const { painted, entry } of order) {
       const { placement, direction, lift } = entry!;
       const [x, y, z] = directionToVector(direction.yaw, direction.pitch);
@@ -175,7 +176,18 @@ export class MarkerPictures {
           [layer.x, layer.y + layer.height, slot.u0, slot.v1],
         ];
         const kindOf = animationKind(item.animation);
-        if (kindOf !== ANIMATION.none) animated = true;
+        if (kindOf !== ANIMATION.none) {
+          const a = item.animation!;
+          animated.push({
+            mode: kind,
+            anchor: anchor as unknown as AnimatedQuad["anchor"],
+            right: basis.right as unknown as AnimatedQuad["right"],
+            down: basis.down as unknown as AnimatedQuad["down"],
+            corners: corners.map(([cx, cy]) => [cx - rx, cy - ry] as const),
+            origin: [a.originX - rx, a.originY - ry],
+            grow: kindOf === ANIMATION.ripple ? Math.max(1, a.rippleScale) : 1,
+          });
+        }
         corners.forEach(([cx, cy, u, v], corner) => {
           const vertex = q * 4 + corner;
           position.set(anchor, vertex * 3);
