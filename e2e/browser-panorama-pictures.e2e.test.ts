@@ -124,8 +124,8 @@ describe("panorama view: the markers' pictures", () => {
     const { page, errors, context } = await editor("light");
     const red = page.locator('[data-hotspot-id="h-red"]');
     const redDisc = await boxOf(page, '[data-hotspot-id="h-red"] .viewer-hotspot-disc');
-    // Above the disc, where its label shows on hover.
-    const aboveRed = { x: redDisc.cx, y: redDisc.y - 14 };
+    // Above the disc, where its label shows on hover: in the label's padding below its words.
+    const aboveRed = { x: redDisc.cx, y: redDisc.y - 5.5 };
     const [plain] = await shownPixels(page, [aboveRed]);
     await page.mouse.move(redDisc.cx, redDisc.cy);
     await expect.poll(async () => luminance((await shownPixels(page, [aboveRed]))[0])).toBeLessThan(luminance(plain) - 60);
