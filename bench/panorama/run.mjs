@@ -5,12 +5,12 @@
 //   handling and the frame's rendering; the wait for the display's next frame is left out, and
 //   reported beside it);
 // - the view's frame time while the author looks around, with the 100 hotspots against the same
-//   view of a scene with none, in the same run.
+//   view of a scene with none, in the same run (the two taking turns).
 // Goals: commit p95 under 16 ms; frame time with 100 hotspots at most 1.3x the empty view's.
 // Beside the label's figures, Chromium's Event Timing (input to the next presented frame).
 // Switches: PANORAMA_PROFILE= / PANORAMA_TRACE= (the commits), PANORAMA_FRAME_TRACE= (the looking
 // around, both views), PANORAMA_TRACE_CATEGORIES=, PANORAMA_EVENTS=1 (every Event Timing entry),
-// PANORAMA_REDUCED_MOTION=1, PANORAMA_WEB= (another build).
+// PANORAMA_REDUCED_MOTION=1, PANORAMA_WEB= (another build), PANORAMA_ROUNDS= (turns of the two views).
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
 import { join, resolve } from "node:path";
@@ -286,19 +286,26 @@ try {
     const { profile } = await cdp.send("Profiler.stop");
     (await import("node:fs")).writeFileSync(profilePath, JSON.stringify(profile));
   }
-  // PANORAMA_FRAME_TRACE=file.json: a performance trace of the looking around with the hotspots.
+  // PANORAMA_FRAME_TRACE=file.json: a performance trace of the looking around (the first round of
+  // each view). The two views take turns, PANORAMA_ROUNDS times (3 unless set), each opened afresh,
+  // so a change in the machine's load weighs on both alike.
   const frameTracePath = process.env.PANORAMA_FRAME_TRACE;
-  if (frameTracePath) await browser.startTracing(withHotspots.page, { path: frameTracePath, categories: traceCategories });
-  const busyFrames = await frameTimes(withHotspots.page);
-  if (frameTracePath) await browser.stopTracing();
+  const rounds = Math.max(1, Number(process.env.PANORAMA_ROUNDS ?? 3));
+  const busyFrames = [];
+  const emptyFrames = [];
   const drawn = await withHotspots.page.locator(".viewer-anchor").count();
-  await withHotspots.context.close();
-
-  const withoutHotspots = await open(browser, url, empty.text);
-  if (frameTracePath) await browser.startTracing(withoutHotspots.page, { path: frameTracePath.replace(/(\.json)?$/, "-empty.json"), categories: traceCategories });
-  const emptyFrames = await frameTimes(withoutHotspots.page);
-  if (frameTracePath) await browser.stopTracing();
-  await withoutHotspots.context.close();
+  for (let round = 0; round < rounds; round++) {
+    const busy = round === 0 ? withHotspots : await open(browser, url, full.text);
+    if (frameTracePath && round === 0) await browser.startTracing(busy.page, { path: frameTracePath, categories: traceCategories });
+    busyFrames.push(...(await frameTimes(busy.page)));
+    if (frameTracePath && round === 0) await browser.stopTracing();
+    await busy.context.close();
+    const calm = await open(browser, url, empty.text);
+    if (frameTracePath && round === 0) await browser.startTracing(calm.page, { path: frameTracePath.replace(/(\.json)?$/, "-empty.json"), categories: traceCategories });
+    emptyFrames.push(...(await frameTimes(calm.page)));
+    if (frameTracePath && round === 0) await browser.stopTracing();
+    await calm.context.close();
+  }
   await browser.close();
 
   const ms = (v) => `${v.toFixed(1)} ms`;

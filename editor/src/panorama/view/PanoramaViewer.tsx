@@ -95,9 +95,8 @@ interface Rig {
 }
 
 const CLICK_SLOP = 4;
-// An element wholly out of the view (or behind the camera) waits far off the screen, written once,
-// instead of following the camera every frame; it stays in the page, focusable and named, and
-// focusing it turns the view to it.
+// An element wholly out of the view (or behind the camera) waits far off the screen; it stays in
+// the page, focusable and named, and focusing it turns the view to it.
 const PARKED = "translate(-100000px, -100000px)";
 // Room around an element for its focus ring, selection outline and glow.
 const OUTLINE_ROOM = 24;
@@ -355,10 +354,8 @@ export default function PanoramaViewer(props: PanoramaViewerProps) {
         if (!anchor) return;
         entries.set(key, { direction: anchor.direction, placement: anchor.placement, lift: anchor.lift, element, shown: PARKED });
         element.dataset.anchor = key;
-        // Off the screen until placed (never hidden: an animation started on a hidden element
-        // would stay off the compositor).
+        // Off the screen until placed (never hidden: it stays focusable and named).
         element.style.transform = PARKED;
-        element.toggleAttribute("data-parked", true);
         observeSize(rig.current, element);
         rig.current.place?.();
       };
@@ -698,13 +695,10 @@ const ViewRig = memo(function ViewRig({
           else shown = `${place} translate(-50%, ${placement.align === "bottom" ? "calc(-100% + 5px)" : "-50%"})`;
         }
       }
-      // Only what changed is written, so a still view costs no style work. An element behind the
-      // camera waits off the screen like one beside the view; its visibility is never switched
-      // (that would repaint all of it each time it crossed).
+      // Only what changed is written. An element behind the camera waits off the screen like one
+      // beside the view.
       const next = shown ?? PARKED;
       if (next === entry.shown) continue;
-      // A parked element's animations stop (the style sheet), so they cost nothing while unseen.
-      if ((next === PARKED) !== (entry.shown === PARKED)) element.toggleAttribute("data-parked", next === PARKED);
       entry.shown = next;
       element.style.transform = next;
     }

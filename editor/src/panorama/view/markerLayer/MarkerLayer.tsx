@@ -66,7 +66,8 @@ export const MarkerLayer = memo(function MarkerLayer({
     // Only the pulse timer asked for this frame (no other change is waiting to be drawn).
     const pulseOnly = pulse.current.due && state.internal.frames <= 1 && still && !repainted;
     pulse.current.due = false;
-    const area = pictures.animated.length
+    // Where the pulses are, worked out only when a pulse frame is to be drawn or asked for.
+    const area = pictures.animated.length && (pulseOnly || !pulse.current.timer)
       ? pulseArea(pictures.animated, { view: camera.matrixWorldInverse.elements, projection: camera.projectionMatrix.elements, fov: camera.fov, width: size.width, height: size.height })
       : null;
     if (!pulseOnly) gl.render(scene, camera);

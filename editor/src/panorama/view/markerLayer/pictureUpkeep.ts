@@ -7,7 +7,7 @@ const anchorOf = (node: Node | null): HTMLElement | null => {
   return (element?.closest("[data-anchor]") as HTMLElement | null) ?? null;
 };
 
-// The view moves an element by its inline transform (and parks it): that changes nothing it shows.
+// The view moves an element by its inline transform: that changes nothing it shows.
 const withoutTransform = (style: string | null) => (style ?? "").replace(/(^|;)\s*transform\s*:[^;]*;?/g, "$1").trim();
 
 /** Watches the overlay of drawn elements; returns the function that stops watching. */
@@ -28,7 +28,7 @@ export function watchPictures(overlay: HTMLElement, pictures: () => MarkerPictur
       const anchor = anchorOf(record.target);
       if (!anchor) continue;
       if (record.type === "attributes" && record.target === anchor) {
-        if (record.attributeName === "data-parked" || record.attributeName === "data-anchor") continue;
+        if (record.attributeName === "data-anchor") continue;
         if (record.attributeName === "style" && withoutTransform(record.oldValue) === withoutTransform(anchor.getAttribute("style"))) continue;
       }
       changed(anchor);
