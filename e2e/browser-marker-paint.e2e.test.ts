@@ -6,12 +6,12 @@
 // tests' X display).
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { build } from "esbuild";
+import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium, serveWeb, type WebServer } from "./support/browser";
 import { newSession, startDriver, stopDriver } from "./support/webdriver";
+import { buildMarkerPaintPage } from "./fixtures/markerPaintPage.mjs";
 
 const shots = process.env.ORBISK_SCREENSHOTS;
 let folder: string;
@@ -20,23 +20,7 @@ let browser: Browser;
 
 beforeAll(async () => {
   folder = mkdtempSync(join(tmpdir(), "orbisk-marker-paint-"));
-  await build({
-    entryPoints: [resolve("e2e/fixtures/markerPaint.entry.tsx")],
-    bundle: true,
-    format: "esm",
-    jsx: "automatic",
-    outdir: folder,
-    entryNames: "page",
-    publicPath: "/",
-    loader: { ".woff2": "file", ".woff": "file" },
-    define: { "process.env.NODE_ENV": '"production"' },
-    logLevel: "error",
-  });
-  writeFileSync(
-    join(folder, "index.html"),
-    '<!doctype html><html lang="en"><head><meta charset="UTF-8"><title>Markers</title><link rel="stylesheet" href="/page.css"></head>' +
-      '<body><div id="root"></div><script type="module" src="/page.js"></script></body></html>',
-  );
+  await buildMarkerPaintPage(folder);
   server = await serveWeb(folder);
   browser = await launchChromium();
 });

@@ -2,12 +2,12 @@
 // and style sheets): the median time of one snapshot per form, and of all the page's anchors at once,
 // after the page's layout is up to date (the snapshot's own style work on its anchors included).
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { build } from "esbuild";
 import { chromium } from "playwright-core";
+import { buildMarkerPaintPage } from "../../e2e/fixtures/markerPaintPage.mjs";
 
 const root = resolve(new URL("../..", import.meta.url).pathname);
 
@@ -21,23 +21,7 @@ function freePort() {
 }
 
 const folder = mkdtempSync(join(tmpdir(), "orbisk-bench-marker-paint-"));
-await build({
-  entryPoints: [join(root, "e2e/fixtures/markerPaint.entry.tsx")],
-  bundle: true,
-  format: "esm",
-  jsx: "automatic",
-  outdir: folder,
-  entryNames: "page",
-  publicPath: "/",
-  loader: { ".woff2": "file", ".woff": "file" },
-  define: { "process.env.NODE_ENV": '"production"' },
-  minify: true,
-  logLevel: "error",
-});
-writeFileSync(
-  join(folder, "index.html"),
-  '<!doctype html><html lang="en"><head><meta charset="UTF-8"><title>Markers</title><link rel="stylesheet" href="/page.css"></head><body><div id="root"></div><script type="module" src="/page.js"></script></body></html>',
-);
+await buildMarkerPaintPage(folder, { minify: true });
 const port = await freePort();
 const server = spawn(process.execPath, [join(root, "scripts/serve-web.mjs"), folder], { env: { ...process.env, PORT: String(port) }, stdio: "ignore" });
 const url = `http://127.0.0.1:${port}/`;
