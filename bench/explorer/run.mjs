@@ -1,24 +1,15 @@
 // Explorer with 500 scenes against the same explorer with 10: time until every card is drawn, the
 // page's long tasks meanwhile, and the time one search keystroke takes to redraw the list. The
 // cards' pictures come from 20 panoramas of 2048 x 1024, shared between scenes.
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { chromium } from "playwright-core";
+import { serveFolder } from "../lib/serveWeb.mjs";
 
 const root = resolve(new URL("../..", import.meta.url).pathname);
 const work = mkdtempSync(join(tmpdir(), "orbisk-bench-explorer-"));
-
-function freePort() {
-  return new Promise((done) => {
-    const server = createServer().listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
-}
 
 function panoramas() {
   const urls = [];
@@ -81,16 +72,9 @@ async function measure(browser, url, text, count) {
   return { drawn, longTasks, pictures, search };
 }
 
-const port = await freePort();
-const server = spawn(process.execPath, [join(root, "scripts/serve-web.mjs"), join(root, "build/web")], { env: { ...process.env, PORT: String(port) }, stdio: "ignore" });
+const server = await serveFolder(join(root, "build/web"));
 try {
-  const url = `http://127.0.0.1:${port}/`;
-  for (let i = 0; i < 100; i++) {
-    try {
-      if ((await fetch(url)).ok) break;
-    } catch {}
-    await new Promise((r) => setTimeout(r, 100));
-  }
+  const url = server.url;
   const pictures = panoramas();
   const browser = await chromium.launch({ executablePath: "/usr/bin/chromium" });
   const small = await measure(browser, url, project(10, pictures), 10);
@@ -102,6 +86,6 @@ try {
   console.log(line("500 scenes", large));
   console.log(`500 / 10: draw ${(large.drawn / Math.max(1, small.drawn)).toFixed(1)}x, search keystroke ${(large.search / Math.max(0.1, small.search)).toFixed(1)}x`);
 } finally {
-  server.kill();
+  server.close();
   rmSync(work, { recursive: true, force: true });
 }

@@ -1,38 +1,17 @@
 // The marker painter on the end-to-end test's page (every marker form, drawn by the real components
 // and style sheets): the median time of one snapshot per form, and of all the page's anchors at once,
 // after the page's layout is up to date (the snapshot's own style work on its anchors included).
-import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { buildMarkerPaintPage } from "../../e2e/fixtures/markerPaintPage.mjs";
-
-const root = resolve(new URL("../..", import.meta.url).pathname);
-
-function freePort() {
-  return new Promise((done) => {
-    const server = createServer().listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
-}
+import { serveFolder } from "../lib/serveWeb.mjs";
 
 const folder = mkdtempSync(join(tmpdir(), "orbisk-bench-marker-paint-"));
 await buildMarkerPaintPage(folder, { minify: true });
-const port = await freePort();
-const server = spawn(process.execPath, [join(root, "scripts/serve-web.mjs"), folder], { env: { ...process.env, PORT: String(port) }, stdio: "ignore" });
-const url = `http://127.0.0.1:${port}/`;
-for (let i = 0; i < 300; i++) {
-  try {
-    if ((await fetch(url)).ok) break;
-  } catch {
-    /* not listening yet */
-  }
-  await new Promise((r) => setTimeout(r, 50));
-}
+const server = await serveFolder(folder);
+const url = server.url;
 const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"] });
 try {
   console.log(`cores: ${(await import("node:os")).cpus().length}, load average: ${(await import("node:fs")).readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`);
@@ -55,6 +34,6 @@ try {
   console.log(`load average after: ${(await import("node:fs")).readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`);
 } finally {
   await browser.close();
-  server.kill();
+  server.close();
   rmSync(folder, { recursive: true, force: true });
 }

@@ -11,21 +11,11 @@
 // Switches: PANORAMA_PROFILE= / PANORAMA_TRACE= (the commits), PANORAMA_FRAME_TRACE= (the looking
 // around, both views), PANORAMA_TRACE_CATEGORIES=, PANORAMA_EVENTS=1 (every Event Timing entry),
 // PANORAMA_REDUCED_MOTION=1, PANORAMA_WEB= (another build), PANORAMA_ROUNDS= (turns of the two views).
-import { spawn } from "node:child_process";
-import { createServer } from "node:net";
 import { join, resolve } from "node:path";
 import { chromium } from "playwright-core";
+import { serveFolder } from "../lib/serveWeb.mjs";
 
 const root = resolve(new URL("../..", import.meta.url).pathname);
-
-function freePort() {
-  return new Promise((done) => {
-    const server = createServer().listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
-}
 
 // One hotspot of the active scene, in a spread of forms and directions.
 function activeHotspot(i) {
@@ -249,16 +239,9 @@ async function frameTimes(page) {
   return frames.slice(10);
 }
 
-const port = await freePort();
-const server = spawn(process.execPath, [join(root, "scripts/serve-web.mjs"), process.env.PANORAMA_WEB ?? join(root, "build/web")], { env: { ...process.env, PORT: String(port) }, stdio: "ignore" });
+const server = await serveFolder(process.env.PANORAMA_WEB ?? join(root, "build/web"));
 try {
-  const url = `http://127.0.0.1:${port}/`;
-  for (let i = 0; i < 100; i++) {
-    try {
-      if ((await fetch(url)).ok) break;
-    } catch {}
-    await new Promise((r) => setTimeout(r, 100));
-  }
+  const url = server.url;
   const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"],
@@ -337,5 +320,5 @@ try {
   const ratio = busy / Math.max(0.1, calm);
   console.log(`100 hotspots / none: ${ratio.toFixed(2)}x against the 1.3x goal: ${ratio <= 1.3 ? "met" : "NOT met"}`);
 } finally {
-  server.kill();
+  server.close();
 }
